@@ -1,15 +1,18 @@
-# make demo  - build optimised programs into build/, then show them at work
+# make       - install missing packages, build the optimised programs into build/, say what next
+# make demo  - the same, then show the programs at work
 # make test  - build a separate AddressSanitizer + UBSan build in build-test/ and run every test
-# make build - what demo uses: install missing packages, configure, build the programs (release)
+# make deps  - only install the missing Debian packages (scripts/install-deps.sh)
+# Each build step prints one progress line (scripts/quiet-build.sh).
 
 BUILD ?= build
 TEST_BUILD ?= build-test
 JOBS ?= $(shell nproc)
 
-.PHONY: build test demo deps
+.DEFAULT_GOAL := all
+.PHONY: all build test demo deps
 
 deps:
-	sh scripts/install-deps.sh
+	@sh scripts/install-deps.sh
 
 # What users run: the programs, the runtime, the device data and the two runners that the
 # demo and the README use; the test executables are built by `make test` only.
@@ -19,20 +22,29 @@ PROGRAMS = vandrel mavrin ravlet vandrel-xml MavrinDLL vdruntime vandrel_device_
 # $(PROFILE), compiles the test programs and writes the counts (scripts/train-profile.sh).
 PROFILE = $(BUILD)/profile
 COUNTS = $(abspath $(PROFILE))/counts
+STEP = sh scripts/quiet-build.sh
 
 build: deps
-	cmake -S . -B $(PROFILE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_SANITIZE=OFF \
+	@echo "make: 1 of 3, an instrumented compiler in $(PROFILE)"
+	@$(STEP) configure $(PROFILE) -DCMAKE_BUILD_TYPE=Release -DVANDREL_SANITIZE=OFF \
 		-DVANDREL_PGO_GENERATE=$(COUNTS)
-	cmake --build $(PROFILE) -j $(JOBS) --target vandrel vandrel_device_xml
-	JOBS=$(JOBS) sh scripts/train-profile.sh $(PROFILE)/bin/vandrel $(COUNTS)
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_SANITIZE=OFF \
+	@$(STEP) build $(PROFILE) $(JOBS) vandrel vandrel_device_xml
+	@echo "make: 2 of 3, its run counts over the test programs (about half a minute)"
+	@JOBS=$(JOBS) sh scripts/train-profile.sh $(PROFILE)/bin/vandrel $(COUNTS)
+	@echo "make: 3 of 3, the programs in $(BUILD), laid out by those counts"
+	@$(STEP) configure $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVANDREL_SANITIZE=OFF \
 		-DVANDREL_PGO_USE=$(COUNTS)
-	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
+	@$(STEP) build $(BUILD) $(JOBS) $(PROGRAMS)
+
+all: build
+	@echo "make: the programs are in $(BUILD)/bin (vandrel, mavrin, ravlet, vandrel-xml) and the"
+	@echo "      runners that stand in for a device in $(BUILD)/tests (tqvmrun, avrsim)."
+	@echo "      Next: the README's \"First program\", or make demo to see them at work."
 
 test: deps
-	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANDREL_SANITIZE=ON
-	cmake --build $(TEST_BUILD) -j $(JOBS)
-	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(STEP) configure $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVANDREL_SANITIZE=ON
+	@$(STEP) build $(TEST_BUILD) $(JOBS)
+	@cd $(TEST_BUILD) && ctest --output-on-failure --progress -j $(JOBS)
 
 demo: build
-	sh scripts/demo.sh $(BUILD)
+	@sh scripts/demo.sh $(BUILD)

@@ -34,6 +34,8 @@ function(vandrel_add_test name)
         VANDREL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
         VANDREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    # A test's name is its case's name: without NO_PRETTY_VALUES a parameterised case's
+    # name would carry the bytes of its parameter, some 200 characters of addresses.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES TIMEOUT 300)
 endfunction()

@@ -1,6 +1,7 @@
 // The downloader's checks of what it is handed before the port is touched: the image
 // kind and validation of a download image held in memory and read from a file, and
 // the integrity check of an update file.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,12 +13,9 @@
 namespace {
 
 // Validates the image as the download does: its kind from the first line, then the
-// validator of that kind.
-void Validate(DownloadContext& ctx) {
-    if (ctx.imageKind == ImageTqc)
-        ValidateTqcImage(&ctx);
-    else
-        ValidateHexImage(&ctx);
+// validator of that kind; the verdict.
+int Validate(DownloadContext& ctx) {
+    return ctx.imageKind == ImageTqc ? ValidateTqcImage(&ctx) : ValidateHexImage(&ctx);
 }
 
 }  // namespace
@@ -30,13 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InitDownloadContext(&ctx, nullptr, nullptr, nullptr, nullptr);
     ctx.file = fopen(path.c_str(), "r");
     DetectImageKind(&ctx);
-    Validate(ctx);
+    const int fromFile = Validate(ctx);
     // The same image held in memory, as the configuration images are.
     FILE* file = ctx.file;
     ctx.file = nullptr;
     ctx.data = text.data();
     ctx.dataLength = static_cast<int32_t>(text.size());
-    Validate(ctx);
+    // An image is the same image read from a file or held in memory.
+    if (Validate(ctx) != fromFile) abort();
     ctx.data = nullptr;
     ctx.dataLength = 0;
     ctx.file = file;

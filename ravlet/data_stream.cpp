@@ -1,133 +1,27 @@
 #include "ravlet/data_stream.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <set>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
+#include "common/util/files.h"
 #include "ravlet/report.h"
 
 namespace {
 
-// Files being written: removed when the program ends before they are complete.
-std::set<std::string> pendingFiles;
-
-// Files completed by this run, with the hidden copy of what the name held before
-// (none for a new file), until the run keeps them.
-struct Output {
-    std::string name;
-    std::string backup;
-};
-std::vector<Output> outputs;
-
-// A program that ends without keeping its outputs failed: files it made go away,
-// files it replaced or appended to are as they were.
-void RevertOutputs() {
-    for (const std::string& path : pendingFiles) unlink(path.c_str());
-    pendingFiles.clear();
-    for (auto output = outputs.rbegin(); output != outputs.rend(); ++output) {
-        if (output->backup.empty())
-            unlink(output->name.c_str());
-        else
-            rename(output->backup.c_str(), output->name.c_str());
-    }
-    outputs.clear();
-}
-
-// Only a plain file, or one that does not exist yet, is written under a temporary
-// name: devices, pipes and links are written where they are.
-bool ReplaceableFile(const char* name) {
-    struct stat info;
-    return lstat(name, &info) != 0 ? errno == ENOENT : S_ISREG(info.st_mode);
-}
-
-// A fresh hidden name beside a file, created empty; -1 when none can be made.
-int CreateHidden(const std::string& name, std::string& path) {
-    static bool registered = false;
-    if (!registered) {
-        atexit(RevertOutputs);
-        registered = true;
-    }
-    path = name + ".XXXXXX";
-    return mkstemp(path.data());
-}
-
-// Creates a temporary file beside the named one, with the permissions a new file
-// of that name would get.
-FILE* CreateBeside(const std::string& name, const char* mode, std::string& tempName) {
-    std::string pattern;
-    int fd = CreateHidden(name, pattern);
-    if (fd < 0) return nullptr;
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    FILE* file = fdopen(fd, mode);
-    if (file == nullptr) {
-        close(fd);
-        unlink(pattern.c_str());
-        return nullptr;
-    }
-    tempName = pattern;
-    pendingFiles.insert(tempName);
-    return file;
-}
-
-// A temporary copy of an existing file to update, with its permissions.
-FILE* CopyBeside(const std::string& name, const char* mode, std::string& tempName) {
-    FILE* original = fopen(name.c_str(), "rb");
-    if (original == nullptr) return nullptr;
-    FILE* copy = CreateBeside(name, mode, tempName);
-    struct stat info;
-    bool copied = copy != nullptr && fstat(fileno(original), &info) == 0 &&
-                  fchmod(fileno(copy), info.st_mode & 07777) == 0;
-    char buffer[8192];
-    for (size_t got; copied && (got = fread(buffer, 1, sizeof buffer, original)) > 0;)
-        copied = fwrite(buffer, 1, got, copy) == got;
-    copied = copied && !ferror(original) && fflush(copy) == 0 && fseek(copy, 0, SEEK_SET) == 0;
-    fclose(original);
-    if (!copied && copy != nullptr) {
-        fclose(copy);
-        unlink(tempName.c_str());
-        pendingFiles.erase(tempName);
-        tempName.clear();
-        return nullptr;
-    }
-    return copy;
-}
-
-// Puts a completed temporary file in place of the named one; what the name held is
-// kept aside until the run keeps its outputs.
-bool Commit(const std::string& tempName, const std::string& name) {
-    Output output = {name, ""};
-    if (access(name.c_str(), F_OK) == 0) {
-        int fd = CreateHidden(name, output.backup);
-        if (fd < 0) return false;
-        close(fd);
-        // A second name for the old file keeps the name in place throughout.
-        unlink(output.backup.c_str());
-        if (link(name.c_str(), output.backup.c_str()) != 0 &&
-            rename(name.c_str(), output.backup.c_str()) != 0)
-            return false;
-    }
-    if (rename(tempName.c_str(), name.c_str()) != 0) {
-        if (!output.backup.empty()) rename(output.backup.c_str(), name.c_str());
-        return false;
-    }
-    outputs.push_back(output);
-    return true;
+// The old text of the files this run replaced. A program that ends without keeping its
+// outputs failed: files it made go away, files it replaced or changed are as they were.
+OutputBackups& Backups() {
+    static OutputBackups* backups = [] {
+        atexit([] { Backups().Revert(); });
+        return new OutputBackups;
+    }();
+    return *backups;
 }
 
 }  // namespace
 
-void DataStream::KeepOutputs() {
-    for (const Output& output : outputs)
-        if (!output.backup.empty()) unlink(output.backup.c_str());
-    outputs.clear();
-}
+void DataStream::KeepOutputs() { Backups().Keep(); }
 
 int DataStream::Open(const char* fileName, const char* mode) {
     Close();
@@ -137,15 +31,13 @@ int DataStream::Open(const char* fileName, const char* mode) {
         if (block == nullptr)
             FatalError("Can't allocate block of %u bytes\n", unsigned(growthStep));
         capacity = growthStep;
+    } else if (mode[0] == 'w') {
+        if (output.Open(fileName, mode)) file = output.Stream();
+    } else if (mode[0] == 'r' && strchr(mode, '+') != nullptr) {
+        if (output.OpenCopy(fileName, mode)) file = output.Stream();
     } else {
-        bool replaceable = ReplaceableFile(fileName);
-        if (mode[0] == 'w' && replaceable)
-            file = CreateBeside(fileName, mode, tempName);
-        else if (mode[0] == 'r' && strchr(mode, '+') != nullptr && replaceable)
-            file = CopyBeside(fileName, mode, tempName);
-        else
-            file = fopen(fileName, mode);
-        ownsFile = file != nullptr;
+        // A file to read is a regular file: a FIFO or a device would be waited on.
+        file = OpenRegularFile(fileName, mode);
     }
     name = fileName;
     return IsOpen() ? 0 : -1;
@@ -156,26 +48,19 @@ int DataStream::Close() {
     block = nullptr;
     capacity = dataEnd = position = 0;
     int result = 0;
-    if (file != nullptr && ownsFile) result = fclose(file) == 0 ? 0 : -1;
+    if (output.IsOpen())
+        result = output.Commit(&Backups()) ? 0 : -1;
+    else if (file != nullptr)
+        result = fclose(file) == 0 ? 0 : -1;
     file = nullptr;
-    ownsFile = false;
-    if (!tempName.empty()) {
-        if (result == 0 && !Commit(tempName, name)) result = -1;
-        if (result != 0) unlink(tempName.c_str());
-        pendingFiles.erase(tempName);
-        tempName.clear();
-    }
     name.clear();
     return result;
 }
 
 void DataStream::Discard() {
-    if (file != nullptr && ownsFile) fclose(file);
-    file = nullptr;
-    if (!tempName.empty()) {
-        unlink(tempName.c_str());
-        pendingFiles.erase(tempName);
-        tempName.clear();
+    if (output.IsOpen()) {
+        output.Discard();
+        file = nullptr;
     }
     Close();
 }

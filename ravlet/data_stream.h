@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/util/outfile.h"
+
 class DataStream {
 public:
     DataStream() = default;
@@ -16,10 +18,11 @@ public:
 
     // Mode "v" opens an empty memory block; any other mode is a stdio mode for the
     // named file. 0 when something is open, else -1. A file opened for writing
-    // ("w" modes) or for update ("r+" modes, on a copy) is written under a temporary
-    // name beside it and takes the name when it is closed. Until KeepOutputs, the
-    // end of the program undoes every such file: a run that fails leaves no new
-    // file behind and every old file as it was.
+    // ("w" modes) or for update ("r+" modes, on a copy) is an OutputFile: written
+    // under a temporary name and put in place when it is closed (a device or a FIFO
+    // written in place then, a directory refused). Until KeepOutputs, the end of the
+    // program undoes every such file: a run that fails leaves no new file behind and
+    // every old file as it was.
     int Open(const char* name, const char* mode);
     // The run succeeded: its files stay.
     static void KeepOutputs();
@@ -49,8 +52,7 @@ private:
     size_t capacity = 0;
     size_t dataEnd = 0;
     size_t position = 0;
-    FILE* file = nullptr;
-    bool ownsFile = false;
+    FILE* file = nullptr;  // the output's stream, or a file opened for reading
+    OutputFile output;
     std::string name;
-    std::string tempName;  // the file being written, renamed to name when closed
 };

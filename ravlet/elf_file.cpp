@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/util/files.h"
 #include "ravlet/bytes.h"
 #include "ravlet/report.h"
 
@@ -22,7 +23,8 @@ bool Fits(uint64_t offset, uint64_t size, long fileSize) {
 int ElfFile::Open(const char* name) {
     Close();
     if (name == nullptr || *name == '\0') return -1;
-    file = fopen(name, "rb");
+    // A FIFO or a device would be waited on, a directory read as nothing.
+    file = OpenRegularFile(name, "rb");
     if (file == nullptr) return -1;
     fileName = name;
     if (!ReadHeader()) {

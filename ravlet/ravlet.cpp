@@ -35,6 +35,9 @@ struct RavletSettings {
     int resetMode = kResetNone;
     uint32_t address = kNoAddress;
     uint32_t size = 0;
+    // The options that set the address and the size, until an operation takes them.
+    std::string unusedAddress;
+    std::string unusedSize;
     uint16_t parmValue = 0;
     uint16_t parmMask = 0;
     DataStream combined;
@@ -452,7 +455,10 @@ void Ravlet::OpenCombined(const char* argument, const char* value, bool padded, 
 void Ravlet::Apply(const char* argument, const ParsedOption& parsed) {
     const char* value = parsed.value;
     switch (parsed.option) {
-    case kOptAddress: settings.address = Number(argument, value); break;
+    case kOptAddress:
+        settings.address = Number(argument, value);
+        settings.unusedAddress = argument;
+        break;
     case kOptBaud:
         if (!isdigit(uint8_t(*value)))
             FatalError("Invalid character in option value: \"%s\".\n", argument);
@@ -512,6 +518,7 @@ void Ravlet::Apply(const char* argument, const ParsedOption& parsed) {
     case kOptSize:
         settings.size = Number(argument, value);
         if (settings.size == 0) FatalError("The size must be non-zero - \"%s\".\n", argument);
+        settings.unusedSize = argument;
         break;
     case kOptWriteFlash: settings.fileOperation = kWrite; break;
     case kOptLog: settings.logName = value; break;
@@ -542,6 +549,7 @@ void Ravlet::Erase(const char* argument, const ParsedOption& parsed) {
     // The flash erases whole sectors: a region that is not made of them is refused
     // rather than erased beyond what was asked.
     uint32_t address = settings.address == kNoAddress ? 0 : settings.address;
+    if (size != 0) settings.unusedAddress.clear();
     if (size != 0 && address % kSectorSize != 0)
         FatalError(
             "The address 0x%x to erase is not an integral multiple of the sector size "
@@ -572,6 +580,7 @@ void Ravlet::Extract(const char* argument, const ParsedOption& parsed) {
         additional = parsed.value;
         // Else an address written into the name, as in "data_0x7c000.bin".
         const char* digits = HexInName(additional);
+        settings.unusedAddress.clear();
         if (settings.address != kNoAddress)
             address = settings.address;
         else if (digits != nullptr)
@@ -635,6 +644,7 @@ void Ravlet::FileArgument(const char* name) {
 // number in a name that starts with "@" (the "@" is dropped then).
 uint32_t Ravlet::TakeAddress(std::string& name) {
     uint32_t address = settings.address;
+    settings.unusedAddress.clear();
     const char* digits = HexInName(name.c_str());
     if (address == kNoAddress && name[0] == '@' && digits != nullptr) {
         if (!isxdigit(uint8_t(*digits)))
@@ -660,6 +670,8 @@ void Ravlet::HandleFile(std::string name) {
             FatalError("The size to %s must be specified.\n", operation == kRead ? "read" : "dump");
         uint32_t address = settings.address == kNoAddress ? 0 : settings.address;
         settings.address = kNoAddress;
+        settings.unusedAddress.clear();
+        settings.unusedSize.clear();
         if (operation == kDump && address == 0)
             FatalError("The starting address to dump must be non-zero.\n");
         if (stream.Open(name.c_str(), "wb") != 0)
@@ -787,6 +799,10 @@ void Ravlet::Monitor() {
 }
 
 void Ravlet::Finish() {
+    // An address or a size that no operation took was meant for one that is missing.
+    for (const std::string* option : {&settings.unusedAddress, &settings.unusedSize})
+        if (!option->empty())
+            FatalError("No operation follows to use \"%s\".\n", option->c_str());
     std::string combinedName = settings.combined.Name();
     if (settings.combined.Close() != 0) {
         ReportError("An error occurred writing the file \"%s\".\n", combinedName.c_str());

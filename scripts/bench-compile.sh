@@ -9,6 +9,15 @@
 # from the smallest program to the largest.
 # A program of 100,000 lines needs far more code and RAM than any device holds, so the
 # device's code and RAM limits are lifted: the figures are the compiler's, not a device's.
+# A second table times shapes that generated code takes to extremes, each at sizes that
+# double (SHAPE_SIZES, default 2000 4000 8000 16000), with the growth of the time per
+# doubling (2.0 for a compile that grows linearly, 4.0 for one that grows with the square):
+#   select  one Select Case with n arms
+#   chain   n statements x = x * i + 1 in one procedure, x and i known constants
+#   sum     one assignment of a sum of n terms, continued over n lines (sizes of 9,000 and
+#           more are left out: a logical line is continued only while shorter than 64,511 characters)
+#   calls   n procedures, each calling the next
+# SHAPES names the shapes to time (all by default; "none" skips the table).
 # Usage: scripts/bench-compile.sh [build-dir] [lines...]
 #        (default: build, 1000 4000 16000 64000)
 . "$(dirname "$0")/bench-lib.sh"
@@ -59,4 +68,59 @@ for lines in $SIZES; do
         if (NF > 5) printf " | %8d %9d %6.2f", $6, $7, ($6 > 0 ? $6 : 1) / ms
         printf "\n"
     }'
+done
+
+# The shapes: each program of size n on standard output.
+shape_program() {
+    awk -v shape="$1" -v n="$2" 'BEGIN {
+        if (shape == "calls") {
+            print "Public Sub Main()\n    Call Link0()\nEnd Sub"
+            for (k = 0; k < n; k++) {
+                printf "Private Sub Link%d()\n    Debug.Print \"%d\"\n", k, k
+                if (k + 1 < n) printf "    Call Link%d()\n", k + 1
+                print "End Sub"
+            }
+            exit
+        }
+        print "Public Sub Main()"
+        print "    Dim x As Long, i As Long, y As Integer"
+        if (shape == "select") {
+            print "    y = CInt(Timer)"
+            print "    Select Case y"
+            for (k = 0; k < n; k++) printf "    Case %d\n        x = %d\n", k, k * 3
+            print "    End Select"
+        } else if (shape == "chain") {
+            print "    x = 1\n    i = 3"
+            for (k = 0; k < n; k++) print "    x = x * i + 1"
+        } else {
+            print "    x = CLng(Timer) _"
+            for (k = 0; k < n; k++) print "+ 1 _"
+            print "+ 1"
+        }
+        print "    Debug.Print CStr(x)"
+        print "End Sub"
+    }'
+}
+
+[ "${SHAPES:-}" = none ] && exit 0
+echo
+printf "%8s %8s | %8s %9s | %s\n" shape n ms "peak KB" "growth per doubling"
+for shape in ${SHAPES:-select chain sum calls}; do
+    previous=""
+    for n in ${SHAPE_SIZES:-2000 4000 8000 16000}; do
+        [ "$shape" = sum ] && [ "$n" -ge 9000 ] && continue
+        shape_program "$shape" "$n" >"$WORK/$shape$n.bas"
+        best=""
+        for run in 1 2 3; do
+            figures=$(bench_once compiled "$VANDREL" --code-limit=64M --ram-size=0x4000000 \
+                --out="$WORK/out.tqb" --map="$WORK/out.map" "$WORK/$shape$n.bas") || exit 1
+            best=$(bench_faster "$best" "$figures")
+        done
+        echo "$shape $n $best $previous" | awk '{
+            printf "%8s %8d | %8d %9d | ", $1, $2, $3, $4
+            if (NF > 4) printf "%.2f", ($3 > 0 ? $3 : 1) / ($5 > 0 ? $5 : 1)
+            printf "\n"
+        }'
+        previous=${best%% *}
+    done
 done

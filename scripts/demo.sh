@@ -1,17 +1,18 @@
 #!/bin/sh
 # Shows what the tool chain can do so far: the sample programs for the default target,
-# a native build for an AVR chip, then the smaller programs' own usage texts.
+# a native build for an AVR chip, one compile that fails on purpose, then the smaller
+# programs' own help texts. Each step starts with a "==" line naming its command.
 BUILD=${1:-build}
 BIN="$BUILD/bin"
 status=0
 
-# The compiler: its usage, the default device's parameters, then each sample program
+# The compiler: its help, the default device's parameters, then each sample program
 # compiled for the default device into a scratch directory, with the first lines of its
 # image disassembled (-u) and of its map file. A program's first line may name its options
 # ("' vandrel: --language=pbasic").
 if [ -x "$BIN/vandrel" ]; then
-    echo "== $BIN/vandrel"
-    "$BIN/vandrel"
+    echo "== $BIN/vandrel --help"
+    "$BIN/vandrel" --help || status=1
     echo "== $BIN/vandrel -fd (parameters of the default device)"
     "$BIN/vandrel" -fd || status=1
     out=$(mktemp -d)
@@ -51,12 +52,18 @@ if [ -x "$BIN/vandrel" ]; then
                 status=1
         fi
     done
+    # A misspelt device, to show how the compiler refuses: the error is expected.
+    echo "== $BIN/vandrel --target-device=ATmega238P examples/count.bas" \
+        "(a misspelt device: an error is expected)"
+    if "$BIN/vandrel" --target-device=ATmega238P --out="$out/" examples/count.bas 2>&1; then
+        status=1
+    fi
     rm -rf "$out"
 fi
 for prog in mavrin ravlet vandrel-xml; do
     if [ -x "$BIN/$prog" ]; then
-        echo "== $prog"
-        "$BIN/$prog" 2>&1 | head -n 20
+        echo "== $BIN/$prog -h (first lines)"
+        "$BIN/$prog" -h 2>&1 | head -n 12
     fi
 done
 exit $status

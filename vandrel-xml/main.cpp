@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/util/files.h"
+#include "common/util/outfile.h"
+
 namespace {
 
 const char kVersion[] = "1.2";
@@ -82,18 +85,26 @@ const char* DeviceError(const Settings& settings) {
 // Reports every missing or unusable setting; false when there was one.
 bool CheckSettings(const Settings& settings) {
     bool ok = true;
+    bool notRegular = false;
     if (settings.inputHeader.empty()) {
         fprintf(stderr, "Error: no input header file specified\n");
         ok = false;
-    } else if (FILE* header = fopen(settings.inputHeader.c_str(), "r")) {
+    } else if (FILE* header = OpenRegularFile(settings.inputHeader.c_str(), "r", &notRegular)) {
         fclose(header);
     } else {
-        fprintf(stderr, "Error: can't open file \"%s\" for reading\n",
+        // A FIFO would be waited on, a directory read as nothing.
+        fprintf(stderr,
+                notRegular ? "Error: \"%s\" is not a regular file.\n"
+                           : "Error: can't open file \"%s\" for reading\n",
                 settings.inputHeader.c_str());
         ok = false;
     }
     if (settings.outputXmlFile.empty()) {
         fprintf(stderr, "Error: no output XML file specified\n");
+        ok = false;
+    } else if (SameFile(settings.outputXmlFile.c_str(), settings.inputHeader.c_str())) {
+        fprintf(stderr, "Error: the output file \"%s\" is the input header \"%s\"\n",
+                settings.outputXmlFile.c_str(), settings.inputHeader.c_str());
         ok = false;
     }
     if (const char* deviceError = DeviceError(settings)) {

@@ -84,8 +84,10 @@ constexpr TypeRow typeRows[] = {
     {DtypeClassType, "Class", "class", nullptr, "DtypeClassType", 0, 0, 0},
     {DtypeClassMbr, "ClassMember", nullptr, nullptr, "DtypeClassMbr", 0, 0, 0},
     {DtypeClass, "Class", "class", nullptr, "DtypeClass", 0, 0, AttrUserType | AttrClass},
-    {DtypeIntegral, "Integral", nullptr, nullptr, nullptr, 0, 0xFFFFFFFF, AttrIntegralLiteral},
-    {DtypeReal, "Real", nullptr, nullptr, nullptr, 0, 0xFFFFFFFF,
+    // The untyped literals are named for what a user wrote: messages show these names.
+    {DtypeIntegral, "integer constant", nullptr, nullptr, nullptr, 0, 0xFFFFFFFF,
+     AttrIntegralLiteral},
+    {DtypeReal, "real constant", nullptr, nullptr, nullptr, 0, 0xFFFFFFFF,
      AttrFloat | AttrReal | AttrSigned | AttrLiteral},
     {DtypeUndefined, "Undefined", nullptr, nullptr, nullptr, 0, 0, AttrUndefined},
     {DtypeAmbiguous, "Ambiguous", nullptr, nullptr, nullptr, 0, 0, 0},

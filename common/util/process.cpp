@@ -93,8 +93,13 @@ bool RunProcess(const char* const* argv, uint32_t& exitCode, char* const* enviro
     return RunProcessLogged(argv, exitCode, environment, nullptr);
 }
 
-bool RunProcessLogged(const char* const* argv, uint32_t& exitCode, char* const* environment,
-                      const char* outputPath) {
+namespace {
+
+// Starts the program with the caller's file actions, lets whileRunning serve the child
+// (it gets the child's id) and waits for it.
+template <typename WhileRunning>
+bool RunChild(const char* const* argv, uint32_t& exitCode, char* const* environment,
+              posix_spawn_file_actions_t& actions, WhileRunning whileRunning) {
     exitCode = 256;
     if (!argv || !argv[0] || !*argv[0]) return false;
     InterruptGuard guard;
@@ -102,13 +107,6 @@ bool RunProcessLogged(const char* const* argv, uint32_t& exitCode, char* const* 
     char* const* env = environment ? environment : environ;
     std::string program = FindProgram(argv[0], env);
     if (program.empty()) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (outputPath) {
-        posix_spawn_file_actions_addopen(&actions, 1, outputPath, O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    }
     // A group of its own, so that an interrupt stops the tools the child started too.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -118,11 +116,56 @@ bool RunProcessLogged(const char* const* argv, uint32_t& exitCode, char* const* 
     const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes,
                                    const_cast<char* const*>(argv), env);
     posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) return false;
     childGroup = pid;
     if (caughtSignal) kill(-pid, SIGTERM);
+    whileRunning();
     const bool waited = WaitForChild(pid, exitCode);
     childGroup = 0;
     return waited;
+}
+
+}  // namespace
+
+bool RunProcessLogged(const char* const* argv, uint32_t& exitCode, char* const* environment,
+                      const char* outputPath) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (outputPath) {
+        posix_spawn_file_actions_addopen(&actions, 1, outputPath, O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
+    const bool ran = RunChild(argv, exitCode, environment, actions, [] {});
+    posix_spawn_file_actions_destroy(&actions);
+    return ran;
+}
+
+bool RunProcessToStream(const char* const* argv, uint32_t& exitCode, char* const* environment,
+                        FILE* out, bool& written) {
+    written = true;
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    const bool ran = RunChild(argv, exitCode, environment, actions, [&] {
+        close(pipeEnds[1]);
+        pipeEnds[1] = -1;
+        // Everything the child writes is taken, also after a write here failed, so
+        // that it never waits on a full pipe.
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            if (written && fwrite(buffer, 1, static_cast<size_t>(got), out) != size_t(got))
+                written = false;
+        }
+    });
+    posix_spawn_file_actions_destroy(&actions);
+    if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+    close(pipeEnds[0]);
+    written = written && fflush(out) == 0;
+    return ran;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // Starts argv[0] with the arguments argv[1..] (a null-terminated vector; no shell ever
 // sees them), waits without limit for it to end and stores its exit status. The
@@ -15,6 +16,12 @@ bool RunProcess(const char* const* argv, uint32_t& exitCode, char* const* enviro
 // (created, or emptied), when outputPath is given.
 bool RunProcessLogged(const char* const* argv, uint32_t& exitCode, char* const* environment,
                       const char* outputPath);
+
+// The same with the child's standard output written to out through a pipe, so that a
+// write that fails is the caller's to see: written tells whether all of it was written
+// (and flushed). The child's standard error stays this process's.
+bool RunProcessToStream(const char* const* argv, uint32_t& exitCode, char* const* environment,
+                        FILE* out, bool& written);
 
 // While a guard lives, SIGINT and SIGTERM do not end the process at once: they stop the
 // running child with its whole process group (each child runs in a group of its own), no

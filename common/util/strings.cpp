@@ -42,6 +42,45 @@ bool HasQualifierPrefix(const char* text, const char* word, int n) {
     return CompareUpperN(text, word, static_cast<int>(length)) == 0 && text[length] == '.';
 }
 
+// ---- Spelling ----
+
+int SpellingDistance(std::string_view a, std::string_view b) {
+    auto same = [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) ==
+               std::toupper(static_cast<unsigned char>(y));
+    };
+    // Three rows of the edit table: two back (for a swap), the last and the current.
+    std::vector<int> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); j++) last[j] = static_cast<int>(j);
+    for (size_t i = 1; i <= a.size(); i++) {
+        row[0] = static_cast<int>(i);
+        for (size_t j = 1; j <= b.size(); j++) {
+            const int cost = same(a[i - 1], b[j - 1]) ? 0 : 1;
+            row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + cost});
+            if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
+                row[j] = std::min(row[j], before[j - 2] + 1);
+        }
+        std::swap(before, last);
+        std::swap(last, row);
+    }
+    return last[b.size()];
+}
+
+std::vector<const char*> NearestNames(std::string_view name,
+                                      const std::vector<const char*>& candidates, size_t most) {
+    const int limit = std::clamp(static_cast<int>(name.size() / 3), 1, 3);
+    int best = limit;
+    std::vector<const char*> nearest;
+    for (const char* candidate : candidates) {
+        const int distance = SpellingDistance(name, candidate);
+        if (distance == 0 || distance > best) continue;
+        if (distance < best) nearest.clear();
+        best = distance;
+        if (nearest.size() < most) nearest.push_back(candidate);
+    }
+    return nearest;
+}
+
 // ---- Strings ----
 
 char* StrDupN(const char* text, int n) { return NewText(text ? text : "", BoundedLength(text, n)); }

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 // Releases a string of these helpers when it goes out of scope.
 struct StrFree {
@@ -31,6 +33,17 @@ bool NameEqualsN(const char* name, int length, const char* text, int n);
 bool NameEquals(const char* a, const char* b);
 // text starts, ignoring case, with word (its first n characters; all for n < 0) and '.'.
 bool HasQualifierPrefix(const char* text, const char* word, int n = -1);
+
+// ---- Spelling ----
+
+// The single-character edits (insertion, removal, replacement, two neighbours swapped)
+// that turn one name into the other, ignoring case: how near a misspelt name lies.
+int SpellingDistance(std::string_view a, std::string_view b);
+// The candidates nearest to a misspelt name, in their own order and at most `most` of
+// them; none when even the nearest takes more edits than a third of the name's length
+// (at least one edit, at most three). A candidate equal to the name is no suggestion.
+std::vector<const char*> NearestNames(std::string_view name,
+                                      const std::vector<const char*>& candidates, size_t most);
 
 // ---- Strings (null input counts as empty) ----
 

@@ -106,7 +106,7 @@ int32_t Block::CheckAfterParse() {
 // allocator, and packed Bit and Nibble variables share one host.
 void Block::AllocateStorage(StorageAllocator* allocator, CodeGen* gen) {
     if (!reachable) return;
-    BeforeAllocate();
+    BeforeAllocate(gen);
     frameOffset = parent ? parent->FrameOffset() : 0;
     ObjPtrList packing;
     const bool vmCode = gen && gen->mode == CodeTypeVm;
@@ -528,7 +528,7 @@ int32_t Block::ResolveProcedures() { return symbols ? symbols->ResolveProcedures
 int32_t Block::CheckProcedures() { return symbols ? symbols->CheckProcedures() : 0; }
 int32_t Block::CheckSpecials() { return symbols ? symbols->CheckSpecials() : 0; }
 int32_t Block::CheckConstructions() { return symbols ? symbols->CheckConstructions() : 0; }
-void Block::BeforeAllocate() {}
+void Block::BeforeAllocate(CodeGen*) {}
 
 void Block::PropagateLevels(int16_t level) {
     if (symbols) symbols->PropagateLevels(level);

@@ -91,7 +91,8 @@ public:
     virtual int32_t CheckProcedures();
     virtual int32_t CheckSpecials();
     virtual int32_t CheckConstructions();
-    virtual void BeforeAllocate();
+    // Makes the temporaries the code of the back end gen writes needs.
+    virtual void BeforeAllocate(CodeGen* gen);
     virtual void PropagateLevels(int16_t level);
     virtual bool HasLiveStatements() const;
     virtual void GeneratePrologue(CodeGen* gen, Code* out);

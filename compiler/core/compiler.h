@@ -26,6 +26,7 @@ class Device;
 struct PortConfig;
 class ExprTerm;
 class ISR;
+class OutputFile;
 class Module;
 class Procedure;
 class ProgVar;
@@ -308,6 +309,8 @@ public:
     // The processor's register of a name: its data type (0 when unknown), its address
     // and the name its alias resolves to.
     int32_t RegisterInfo(const char* name, int32_t& address, const char*& aliasName) const;
+    // A built-in register or pin name ("Register.X", "pin.X"), as code would find it.
+    Symbol* FindSystemSymbol(const char* name);
 
     // The stack-use entry "module.name", made holding the value when absent (created is
     // then set); null for an empty name or without a module.
@@ -495,8 +498,11 @@ public:
     char* ResolveGeneratedName(const char* text, uint32_t address, bool wantName);
     int32_t WriteLibraryInclude(const char* libraryPath, const char* includePath);
     // Device images (nativeimagefile.cpp).
-    int32_t WriteNativeImage(FILE* file, const char* outputPath, bool raw);
-    int32_t WriteTqcFile(FILE* file, const char* outputPath);
+    // eeprom: where the ".eep" beside an AVR image is written, for the caller to commit;
+    // null: it is committed at once.
+    int32_t WriteNativeImage(FILE* file, const char* outputPath, bool raw,
+                             OutputFile* eeprom = nullptr);
+    int32_t WriteTqcFile(FILE* file, const char* outputPath, OutputFile* eeprom);
     void WriteTqcRecord(FILE* file, char type, uint32_t address, const uint8_t* data,
                         uint32_t length, bool oneLine);
 
@@ -505,7 +511,8 @@ public:
     int32_t Compile(const char* projectName, const char* outputName, const char* entryName,
                     int32_t mode, bool library);
     int32_t WriteOutput(const char* projectName, FILE* stream, const char* outputName,
-                        const char* entryName, bool systemLibrary, bool library);
+                        const char* entryName, bool systemLibrary, bool library,
+                        OutputFile* eeprom = nullptr);
     void WriteApiFile(FILE* stream, const char* entryName, int32_t width);
     void WriteMapFile(FILE* stream, int32_t codeType);
     void WriteCallLists(FILE* stream, bool calledBy, bool calls);

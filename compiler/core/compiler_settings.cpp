@@ -13,6 +13,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symbol.h"
+#include "compiler/routines/builtin.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
@@ -310,6 +311,10 @@ int32_t Compiler::RegisterInfo(const char* name, int32_t& address, const char*& 
     int32_t type = device->processor->RegisterInfo(name, address, aliasName);
     if (!type) address = 0;
     return type;
+}
+
+Symbol* Compiler::FindSystemSymbol(const char* name) {
+    return systemModule ? LookupSystemName(name, systemModule, nullptr) : nullptr;
 }
 
 void Compiler::WriteDeviceParamFile(FILE* stream) {

@@ -293,7 +293,11 @@ int ArgSource::AddSourceFile(const char* name, bool relative) {
         flags |= WalkRecurse;
     } else if (!strchr(copy.get(), '*')) {
         const char* extension = ExtensionAfterLastSlash(copy.get(), true);
-        if (!IsNativeFileExtension(extension)) return AddModule(name) < 0 ? -1 : 0;
+        if (!IsNativeFileExtension(extension)) {
+            const int result = AddModule(name);
+            if (result > 0) settings->optionErrors++;
+            return result < 0 ? -1 : 0;
+        }
         OwnedStr absolute(MakeAbsolutePath(name));
         compiler->AddExtFile(absolute.get(), extension);
         return 0;
@@ -337,12 +341,13 @@ int ArgSource::AddModule(const char* name) {
 
 int ArgSource::AddModuleSafely(const char* name) {
     try {
-        AddModule(name);
+        if (AddModule(name) != 0) settings->optionErrors++;
     } catch (InternalError* error) {
         PrintInternalError(messages ? messages : stderr, error);
         if (settings->Messages() != (messages ? messages : stderr))
             PrintInternalError(settings->Messages(), error);
         delete error;
+        settings->optionErrors++;
         return -1;
     }
     return 0;
@@ -381,6 +386,7 @@ int ArgSource::Fail(const char* format, ...) {
 
 int ArgSource::VError(FILE* out, const char* format, va_list args) {
     if (!out) out = stderr;
+    if (settings) settings->optionErrors++;
     int printed = vfprintf(out, format, args);
     if (!fromCommandLine) printed += PrintChain(out);
     return printed;
@@ -459,21 +465,15 @@ int ArgSource::ParseDisassemble(const char* path) {
         Error(messages, "Error: missing filename for -u option\n");
         throw RunExit{1};
     }
-    unsigned line;
-    switch (DisassembleHexFile(path, stdout, nullptr, &line)) {
+    std::string fault;
+    switch (DisassembleHexFile(path, stdout, nullptr, &fault)) {
     case 0: throw RunExit{0};
     case -1:
         Error(messages, "Error: cannot open file \"%s\" for reading\n", path);
         throw RunExit{1};
-    case HexFileBadLine:
-        Error(messages, "Error: file \"%s\" line %u does not appear to be properly formatted\n",
-              path, line);
-        throw RunExit{1};
-    case HexFileOverlap:
-        Error(messages, "Error: file \"%s\" line %u overlaps an earlier record\n", path, line);
-        throw RunExit{1};
     default:
-        Error(messages, "Error: file \"%s\" does not appear to be properly formatted\n", path);
+        Error(messages, "Error: file \"%s\" does not appear to be properly formatted (%s)\n",
+              path, fault.c_str());
         throw RunExit{1};
     }
 }

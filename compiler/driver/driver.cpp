@@ -2,6 +2,7 @@
 // report and image writers in their fixed order.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/util/paths.h"
 #include "common/util/strings.h"
@@ -40,15 +41,8 @@ char* EntryName(const RunSettings& s) {
     return s.createLibrary ? nullptr : StrDupN("Main");
 }
 
-// Moves a written file into place; a failure is reported and counts as an error.
-int CommitOutput(FILE* stream, OutputFile& file, const char* message) {
-    OwnedStr name(StrDupN(file.Name()));
-    if (file.Commit()) return 0;
-    fprintf(stream, message, name.get());
-    return 1;
-}
-
-// The API file: a failure to name or create it counts as an error.
+// The API file, committed with the other outputs; a failure to name or create it
+// counts as an error.
 int WriteApi(FILE* stream, RunSettings& s, const char* project, const char* entry) {
     OwnedStr name(s.apiFileName ? StrDupN(s.apiFileName)
                                 : ReplaceExtension(s.outputDirectory, project, ".api"));
@@ -56,13 +50,12 @@ int WriteApi(FILE* stream, RunSettings& s, const char* project, const char* entr
         fprintf(stream, "Error: can't derive a filename for the API file output\n");
         return 1;
     }
-    OutputFile file;
-    if (!file.Open(name.get())) {
+    if (!s.apiOutput.Open(name.get())) {
         fprintf(stream, "Error: can't open \"%s\" for writing\n", name.get());
         return 1;
     }
-    s.compiler->WriteApiFile(file.Stream(), entry, s.apiWidth);
-    return CommitOutput(stream, file, "Error: can't open \"%s\" for writing\n");
+    s.compiler->WriteApiFile(s.apiOutput.Stream(), entry, s.apiWidth);
+    return 0;
 }
 
 // The map file of an AVR-based target; a failure to name or create it counts as an error.
@@ -82,29 +75,53 @@ int WriteMap(FILE* stream, RunSettings& s, const char* project, int32_t codeType
     s.compiler->WriteMapFile(s.mapFile.Stream(), codeType);
     if (codeType == 0 && (s.calledByList || s.callsList))
         s.compiler->WriteCallLists(s.mapFile.Stream(), s.calledByList != 0, s.callsList != 0);
-    return CommitOutput(stream, s.mapFile, "Error: can't create map file \"%s\"\n");
+    return 0;
 }
 
 // The output image, then the map; answers the number of errors.
 int WriteOutputs(FILE* stream, RunSettings& s, const char* project, const char* entry,
                  int32_t codeType) {
     Compiler* compiler = s.compiler;
-    int errors = 0;
     if (!s.outputFile.IsOpen() && s.outputName && !s.outputFile.Open(s.outputName)) {
         fprintf(stream, "Error: can't create output file \"%s\"\n", s.outputName);
-        ++errors;
+        return 1;
     }
-    if (errors) return errors;
-    if (s.outputFile.IsOpen()) {
+    int errors = 0;
+    if (s.outputFile.IsOpen())
         errors += compiler->WriteOutput(project, s.outputFile.Stream(), s.outputName, entry,
-                                        s.mode == RunSystemLibrary, s.createLibrary != 0);
-        if (!errors)
-            errors +=
-                CommitOutput(stream, s.outputFile, "Error: can't create output file \"%s\"\n");
-    }
+                                        s.mode == RunSystemLibrary, s.createLibrary != 0,
+                                        &s.eepromFile);
     if (!errors && compiler->TargetIsAVR() && !s.noMap)
         errors += WriteMap(stream, s, project, codeType);
     return errors;
+}
+
+// Puts every written output in place once the whole run has succeeded: all of them, or,
+// when one cannot be put in place, none (those already put back as they were).
+int CommitOutputs(FILE* stream, RunSettings& s) {
+    struct Pending {
+        OutputFile& file;
+        const char* message;
+    };
+    const Pending outputs[] = {
+        {s.outputFile, "Error: can't create output file \"%s\"\n"},
+        {s.eepromFile, "Error: can't create output file \"%s\"\n"},
+        {s.mapFile, "Error: can't create map file \"%s\"\n"},
+        {s.listingFile, "Error: can't create listing file \"%s\"\n"},
+        {s.apiOutput, "Error: can't open \"%s\" for writing\n"},
+    };
+    OutputBackups backups;
+    for (const Pending& output : outputs) {
+        if (!output.file.IsOpen()) continue;
+        std::string name = output.file.Name();
+        if (output.file.Commit(&backups)) continue;
+        fprintf(stream, output.message, name.c_str());
+        backups.Revert();
+        DiscardOutputs(s);
+        return 1;
+    }
+    backups.Keep();
+    return 0;
 }
 
 }  // namespace
@@ -131,10 +148,13 @@ int RunCompile(FILE* stream, RunSettings* settings) {
     Compiler* compiler = s.compiler;
     if (s.deviceParamFile.IsOpen()) {
         compiler->WriteDeviceParamFile(s.deviceParamFile.Stream());
-        return CommitOutput(stream, s.deviceParamFile,
-                            "Error: can't create device parameter file \"%s\"\n");
+        std::string name = s.deviceParamFile.Name() ? s.deviceParamFile.Name() : "";
+        if (s.deviceParamFile.Commit()) return 0;
+        fprintf(stream, "Error: can't create device parameter file \"%s\"\n", name.c_str());
+        return 1;
     }
     if (!compiler->FirstModule()) {
+        if (s.versionShown) return 0;
         fprintf(s.Messages(), "No modules processed.\n");
         return 1;
     }
@@ -178,10 +198,13 @@ int RunCompile(FILE* stream, RunSettings* settings) {
         if (compiler->DiagnosticWord() & DiagVersionLines) PrintVersion(listing, compiler);
         compiler->WriteListing(listing);
         compiler->PhaseDone("listing");
-        if (s.listingFile.IsOpen())
-            errors +=
-                CommitOutput(stream, s.listingFile, "Error: can't create listing file \"%s\"\n");
     }
+    if (s.mode == RunNoCode) {
+        // Named by options, never written: the files of those names stay as they are.
+        s.outputFile.Discard();
+        s.mapFile.Discard();
+    }
+    if (!errors) errors += CommitOutputs(stream, s);
     fflush(s.Messages());
     if (!errors && !s.quiet) {
         printf("No errors.  Target device: %s", compiler->GetDevice()->name);
@@ -193,8 +216,7 @@ int RunCompile(FILE* stream, RunSettings* settings) {
 }
 
 void DiscardOutputs(RunSettings& s) {
-    s.outputFile.Discard();
-    s.mapFile.Discard();
-    s.listingFile.Discard();
-    s.deviceParamFile.Discard();
+    for (OutputFile* file : {&s.outputFile, &s.eepromFile, &s.mapFile, &s.listingFile,
+                             &s.apiOutput, &s.deviceParamFile})
+        file->Discard();
 }

@@ -13,6 +13,7 @@
 #include "compiler/core/exceptions.h"
 #include "compiler/core/nodepool.h"
 #include "compiler/driver/argsource.h"
+#include "compiler/driver/pbasic_hint.h"
 #include "compiler/driver/runsettings.h"
 #include "compiler/target/devtables.h"
 
@@ -62,7 +63,8 @@ int Run(ArgSource& args, RunSettings& s, const char* programPath) {
         compiler->PrintMessages(s.Messages(), s.errorFormat);
         status = 1;
     } else {
-        status = processed ? 1 : RunCompile(stderr, &s);
+        // An option or module refused, even one after which reading went on, fails the run.
+        status = processed || s.optionErrors ? 1 : RunCompile(stderr, &s);
     }
     if (s.parseTree) {
         FILE* tree = s.parseTreeFile.IsOpen() ? s.parseTreeFile.Stream() : stderr;
@@ -104,6 +106,12 @@ int main(int argc, char** argv) {
         SelectDefaultDevice(s.compiler);
         return Run(args, s, programPath.get());
     });
+    // A failed run of a PBasic program read as another language ends with the hint.
+    auto hint = [&] {
+        NotePBasicLookalikes(s);
+        return 0;
+    };
+    if (status == 1) Guarded(s, false, hint);
     int cleanUp = Guarded(s, true, [&] { return CleanUp(s); });
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's leak check needs the whole tree handed back; otherwise the end of the

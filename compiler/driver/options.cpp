@@ -57,6 +57,7 @@ struct ArgSource::OptionTable {
 const LongOption ArgSource::OptionTable::Long[] = {
     {"--version", [](ArgSource& s, const char*, const char*) {
          fprintf(stdout, "Version %s\n", C(s)->VersionString());
+         R(s)->versionShown = 1;
          return 0;
      }},
     {"--directory", [](ArgSource& s, const char* a, const char* v) {
@@ -651,10 +652,14 @@ int ArgSource::ParseTargetDevice(const char* argument, const char* value, bool c
                                  "any modules have been processed\n"))
         return -1;
     uint32_t id = LookupDeviceName(value);
-    if (!id)
-        return Fail(cpuOnly ? "Error: unrecognized target CPU - \"%s\"\n"
-                            : "Error: unrecognized target device - \"%s\"\n",
-                    argument);
+    if (!id) {
+        // A misspelt name gets the names it may have meant on a line of its own.
+        std::string nearest = NearestDeviceNamesText(value);
+        if (!nearest.empty()) nearest = "  " + nearest + "\n";
+        return Fail(cpuOnly ? "Error: unrecognized target CPU - \"%s\"\n%s"
+                            : "Error: unrecognized target device - \"%s\"\n%s",
+                    argument, nearest.c_str());
+    }
     if (!HasProcessorModel(id))
         return Fail(cpuOnly ? "Error: unsupported target CPU - \"%s\"\n"
                             : "Error: unsupported target device - \"%s\"\n",

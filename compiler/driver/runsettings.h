@@ -32,11 +32,14 @@ struct RunSettings {
     uint8_t allowConditionals = 0;
     uint8_t createLibrary = 0;
     uint8_t warningIsError = 0;
+    uint8_t versionShown = 0;  // --version: a run without modules asks for nothing more
     char* entryName = nullptr;
     FILE* listingScratchFile = nullptr;
     OutputFile listingFile;  // not open: standard output
     OutputFile mapFile;
     OutputFile outputFile;
+    OutputFile eepromFile;  // the ".eep" beside a native image
+    OutputFile apiOutput;
     FILE* errorFile = nullptr;   // standard error unless --error=<file>
     OutputFile parseTreeFile;    // not open: standard error
     OutputFile deviceParamFile;  // may be attached to standard output
@@ -47,6 +50,8 @@ struct RunSettings {
     int32_t apiWidth = 80;
     char* errorFormat = nullptr;
     Compiler* compiler = nullptr;
+    // Errors the option sources printed: a run with any writes nothing and ends with 1.
+    int32_t optionErrors = 0;
 
     // The message stream: the error file, or standard error.
     FILE* Messages() const { return errorFile ? errorFile : stderr; }
@@ -58,6 +63,6 @@ struct RunSettings {
 // status 0, 1 or 2.
 int RunCompile(FILE* stream, RunSettings* settings);
 
-// Drops the outputs that were opened but not completed; earlier files of those names
+// Drops the outputs that were opened but not committed; earlier files of those names
 // stay as they were.
 void DiscardOutputs(RunSettings& settings);

@@ -76,11 +76,13 @@ Expression* DefaultValue(Block* block, int32_t type, const std::string& text) {
 }
 
 // A number macro's text as a 32-bit value: signed or unsigned, never wrapped.
-bool ReadMacroNumber(const std::string& text, uint32_t& value) {
+bool ReadMacroNumber(const std::string& text, int64_t& value) {
     const char* cursor = text.c_str();
-    if (!ParseIntPrefix(cursor, value, true, true) || *cursor) return false;
+    uint32_t word;
+    if (!ParseIntPrefix(cursor, word, true, true) || *cursor) return false;
     errno = 0;
     const long long whole = std::strtoll(text.c_str(), nullptr, 0);
+    value = whole;
     return errno == 0 && whole >= INT32_MIN && whole <= int64_t{UINT32_MAX};
 }
 
@@ -125,9 +127,14 @@ Constant* MacroConstant(const ExtSym* macro, Block* block) {
         const std::string bytes = DecodeMacroString(text);
         return new Constant(name, bytes.data(), static_cast<int32_t>(bytes.size()), block);
     }
-    case DtypeIntegral:
-        if (!ReadMacroNumber(text, number)) return nullptr;
-        return new Constant(name, DtypeIntegral, number, block);
+    case DtypeIntegral: {
+        // A negative number stays one: the untyped constant is marked so.
+        int64_t whole;
+        if (!ReadMacroNumber(text, whole)) return nullptr;
+        return new Constant(
+            name, DtypeIntegral,
+            ExprTerm::NewConstant(block, DtypeIntegral, static_cast<double>(whole)), block);
+    }
     default: return nullptr;
     }
 }

@@ -295,7 +295,7 @@ option_body
     | OPT_STRINGSIZE DEFAULT error { GrammarError("expected end-of-line following Default"); }
 
     | OPT_TARGETDEVICE DEVICE_NAME end_of_statement { SetTargetDevice($2.integer); }
-    | OPT_TARGETDEVICE error { GrammarError("unrecognized target device name"); }
+    | OPT_TARGETDEVICE error { ReportUnknownDevice(); }
     | OPT_TARGETDEVICE DEVICE_NAME error {
           GrammarError("expected end-of-line following target name");
       }
@@ -2520,7 +2520,7 @@ assignment
     | IDENT INDEX_LPAREN expr_list ')' qualifier_chain assign_op expr error {
           GrammarError("expected end-of-line following value expression");
       }
-    | IDENT expr_list error { GrammarError("expected end-of-line following parameter list"); }
+    | IDENT expr_list error { ReportCallLineError($1.text); }
     | '@' error { GrammarError("expected identifier following at sign"); }
     | '@' IDENT error { GrammarError("expected equal sign following identifier"); }
     | '@' IDENT assign_op error { GrammarError("expected value expression following equal sign"); }

@@ -1,13 +1,19 @@
 // Parser::ParseLoop: the LALR(1) automaton over the tables of grammar.y, and the messages
 // the grammar's error productions report.
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "common/util/strings.h"
 #include "compiler/core/errlist.h"
 #include "compiler/front/grammar.h"
 #include "compiler/front/keywords.h"
 #include "compiler/front/parseengine.h"
 #include "compiler/front/parser.h"
+#include "compiler/front/sourcereader.h"
 #include "compiler/front/tokenizer.h"
+#include "compiler/target/devtables.h"
 
 using parse_engine::NoLookahead;
 using parse_engine::Translate;
@@ -16,6 +22,25 @@ namespace {
 
 const char* OnOffDefaultWord(int32_t value) {
     return value == 0 ? "On" : value == 1 ? "Off" : "Default";
+}
+
+// The keywords a line starts with: inside a procedure a statement, outside one a program
+// element. Misspelt, such a keyword is read as a name, and the grammar's message speaks of
+// what a name there would start.
+const std::vector<const char*> StatementKeywords = {
+    "Call",   "CallTask", "Case", "Const",  "Dim",  "Do",    "Else", "ElseIf", "End",
+    "Erase",  "Exit",     "For",  "GoTo",   "If",   "Let",   "Loop", "Next",   "ReDim",
+    "Return", "Select",   "Set",  "Static", "Wend", "While", "With"};
+const std::vector<const char*> ElementKeywords = {
+    "Attribute", "Class",  "Const",     "Declare", "Dim",       "Enum",
+    "Function",  "ISR",    "Module",    "Option",  "Namespace", "Public",
+    "Private",   "Static", "Structure", "Sub",     "Type",      "Union"};
+
+// " (is "Fro" a misspelt For?)" for a name spelt near one of the keywords; else empty.
+std::string MisspeltKeywordHint(std::string_view name, const std::vector<const char*>& keywords) {
+    const std::vector<const char*> nearest = NearestNames(name, keywords, 1);
+    if (nearest.empty()) return {};
+    return " (is \"" + std::string(name) + "\" a misspelt " + nearest.front() + "?)";
 }
 
 }  // namespace
@@ -153,7 +178,31 @@ void Parser::ReportMissingEndOfModule() {
         ReportMissingEnd(TokClass);
 }
 
+// The name that starts the reader's line, when the line starts with one.
+std::string_view Parser::LineFirstName() const {
+    const SourceReader* source = Reader();
+    if (lineFirstToken != TokIdent || !source || !source->Line()) return {};
+    std::string_view line(source->Line(), source->Length());
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return {};
+    size_t end = start;
+    while (end < line.size() && IsNameCharOrAlnum(static_cast<unsigned char>(line[end]))) end++;
+    return line.substr(start, end - start);
+}
+
+void Parser::ReportCallLineError(const char* name) {
+    GrammarError("expected end-of-line following parameter list%s",
+                 MisspeltKeywordHint(name ? name : "", StatementKeywords).c_str());
+}
+
+void Parser::ReportUnknownDevice() {
+    const std::string nearest = lastToken == TokIdent ? NearestDeviceNamesText(TokenText()) : "";
+    GrammarError("unrecognized target device name%s%s", nearest.empty() ? "" : "; ",
+                 nearest.c_str());
+}
+
 void Parser::ReportMisplacedElement() {
+    const std::string hint = MisspeltKeywordHint(LineFirstName(), ElementKeywords);
     if (lineFirstToken == TokOption)
         GrammarError(
             "Option directives must precede all program element definitions (e.g. "
@@ -163,7 +212,9 @@ void Parser::ReportMisplacedElement() {
             "the Module directive must precede all program element definitions "
             "(e.g. Sub, Const, Dim, etc.)");
     else if (GetOptions() & OptObjects)
-        GrammarError("expected Class, Sub, Function, Declare, Dim, Const, Structure or Enum");
+        GrammarError("expected Class, Sub, Function, Declare, Dim, Const, Structure or Enum%s",
+                     hint.c_str());
     else
-        GrammarError("expected Sub, Function, Declare, Dim, Const, Structure or Enum");
+        GrammarError("expected Sub, Function, Declare, Dim, Const, Structure or Enum%s",
+                     hint.c_str());
 }

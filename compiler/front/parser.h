@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string_view>
 
 #include "compiler/front/parserbase.h"
 #include "compiler/front/tokens.h"
@@ -49,6 +50,10 @@ public:
     // Messages of the grammar's error productions.
     // A line that starts no program element, worded by its first token.
     void ReportMisplacedElement();
+    // A call statement (a name and arguments) followed by more than its line's end.
+    void ReportCallLineError(const char* name);
+    // Option TargetDevice with a word that names no device.
+    void ReportUnknownDevice();
     // A faulty procedure head: what its parameter list or name lacks; unless noClose,
     // the procedure context the head opened is closed.
     void ReportParameterListError(bool noClose);
@@ -65,6 +70,8 @@ public:
     int32_t NextToken(TokenValue* value);
     // NextToken, keeping the previous token and the first token of each line.
     int32_t NextTokenForGrammar(TokenValue* value);
+    // The name that starts the reader's line, when the line starts with one; else empty.
+    std::string_view LineFirstName() const;
     // The keyword a name starting with '.' stands for inside With Debug / With Console.
     void SetWithKeywordPrefix(const char* target);
     const char* WithKeywordPrefix() const { return withPrefix; }

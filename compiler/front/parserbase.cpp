@@ -137,6 +137,14 @@ void ParserBase::Error(int32_t severity, const char* format, ...) {
     va_end(args);
 }
 
+void ParserBase::SourceError(uint32_t line, const char* format, ...) {
+    if (!compiler) return;
+    va_list args;
+    va_start(args, format);
+    compiler->VMessage(module, line, MsgError, format, args);
+    va_end(args);
+}
+
 void ParserBase::VError(int32_t severity, const char* format, va_list args) {
     if (!compiler) return;
     compiler->VMessage(module, CurrentLine(), severity, format, args);

@@ -374,6 +374,8 @@ public:
     // the texts and the list.
     void ImportDeclarations(char* file, StringList* names, int32_t access, char* designator);
 
+    // An error the source reader finds in the text, at that physical line.
+    void SourceError(uint32_t line, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // Diagnostics at the current line: 1 error, 2 warning, 3 internal error.
     void Error(int32_t severity, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void VError(int32_t severity, const char* format, va_list args);

@@ -37,10 +37,14 @@ uint32_t PinCode(uint32_t pin) {
     return pin < 6 ? 154 + pin : pin < 12 ? 130 + pin : 132 + pin;
 }
 
-// The C text an expression writes for a type.
-std::string CText(CodeGen* gen, Expression* value, int32_t type) {
+// The C text an expression writes for a type; enclosed where its own operators need it
+// when the caller puts it beside an operator.
+std::string CText(CodeGen* gen, Expression* value, int32_t type, bool enclosed = false) {
     Code text(CodeTypeC);
-    value->GenerateCode(gen, type, &text, 0);
+    if (enclosed)
+        GenerateCEnclosed(gen, value, type, &text);
+    else
+        value->GenerateCode(gen, type, &text, 0);
     return std::string(text.Terminate(0));
 }
 
@@ -368,7 +372,7 @@ void StmtPBasicFunc::EmitDataTransferC(CodeGen* gen, Code* out, bool write) {
 void StmtPBasicFunc::EmitButtonC(CodeGen* gen, Code* out) {
     const std::string workspace = CText(gen, Arg(4), DtypeByte);
     const std::string pressed = "vdGetPin(" + PinText(gen, Arg(0)) + ") == (uint8_t)(" +
-                                CText(gen, Arg(1), DtypeUInt) + " & 1)";
+                                CText(gen, Arg(1), DtypeUInt, true) + " & 1)";
     LineC(gen, out, "{ uint8_t a_ = 0;");
     LineC(gen, out, "if (" + pressed + ") {");
     LineC(gen, out, "if (" + workspace + " == 0) {");
@@ -382,7 +386,7 @@ void StmtPBasicFunc::EmitButtonC(CodeGen* gen, Code* out) {
     LineC(gen, out, "} else {");
     StoreC(gen, out, Arg(4), "0");
     LineC(gen, out, "}");
-    LineC(gen, out, "if (a_ == (uint8_t)(" + CText(gen, Arg(5), DtypeUInt) + " & 1))");
+    LineC(gen, out, "if (a_ == (uint8_t)(" + CText(gen, Arg(5), DtypeUInt, true) + " & 1))");
     gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
     out->Append("goto ");
     LabelOf(Arg(6))->GetLabel()->EmitCName(gen, out, 0);
@@ -438,7 +442,7 @@ void StmtPBasicFunc::GenerateC(CodeGen* gen, Code* out) {
     case PbPause: CallC(gen, out, "vdDelayLoop2", {WordText(gen, 0)}); return;
     case PbNap:
         CallC(gen, out, "vdDelayLoop2",
-              {"(uint16_t)(18U << (" + CText(gen, Arg(0), DtypeUInt) + " & 7))"});
+              {"(uint16_t)(18U << (" + CText(gen, Arg(0), DtypeUInt, true) + " & 7))"});
         return;
     case PbSleep:
         LineC(gen, out,
@@ -501,7 +505,7 @@ void StmtPBasicFunc::GenerateC(CodeGen* gen, Code* out) {
         return;
     case PbRandom:
         // The variable seeds the generator, as on the VM, and takes its next value.
-        LineC(gen, out, "vdSeedPRNG = (int32_t)" + CText(gen, Arg(0), DtypeULong) + ";");
+        LineC(gen, out, "vdSeedPRNG = (int32_t)" + CText(gen, Arg(0), DtypeULong, true) + ";");
         StoreC(gen, out, Arg(0), "(uint16_t)(vdRnd() * 65535.0f)");
         return;
     case PbRead:

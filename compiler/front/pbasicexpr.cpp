@@ -207,10 +207,20 @@ char* FmtExpr::ToString(char* text, uint32_t flags) {
                                            "IHex ", "ISHex ", "Bin ", "SBin ", "IBin ", "ISBin ",
                                            "Rep ",  "? ",     "Str ", "",      "Wait ", "WaitStr ",
                                            "Skip ", "Num ",   "SNum "};
+    if (format == FmtWait) return WaitListText(StrAppendN(text, "Wait ("), flags);
     if (format >= 0 && format <= FmtSNum) text = StrAppendN(text, prefixes[format]);
     text = AppendOperand(text, operand, flags);
     if (second) text = AppendOperand(StrAppendN(text, "\\"), second, flags);
     return text;
+}
+
+// WAIT's literals, each item's own and then those of the rest of the list.
+char* FmtExpr::WaitListText(char* text, uint32_t flags) {
+    for (FmtExpr* item = this; item; item = dynamic_cast<FmtExpr*>(item->second)) {
+        if (item != this) text = StrAppendN(text, ", ");
+        text = AppendOperand(text, item->operand, flags);
+    }
+    return StrAppendN(text, ")");
 }
 
 void FmtExpr::EmitRoutineCall(Code* code, const char* name) {

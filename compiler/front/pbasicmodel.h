@@ -261,6 +261,7 @@ private:
     void EmitBytesText(CodeGen* gen, Code* code);
     void WriteNumberC(Code* code, const char* sink, const std::string& value);
     std::string QueryLabel() const;
+    char* WaitListText(char* text, uint32_t flags);
 
     int32_t format;
     Expression* operand;

@@ -418,13 +418,18 @@ Expression* ParserPBasic::PBasicFormat(int32_t format, Expression* operand, Expr
         new FmtExpr(CurrentBlock(), format, operand, second, static_cast<uint16_t>(digits)));
 }
 
-// WAIT keeps its first literal: input items read nothing on a VM device.
+// WAIT keeps its whole list of literals: each one's item holds the rest of the list as
+// its second operand, so that every pass reaches them all.
 Expression* ParserPBasic::PBasicWait(ExprList* literals) {
     std::unique_ptr<ExprList> owned(literals);
     if (!literals) return nullptr;
-    Expression* first = literals->GetExpr(0);
-    literals->Replace(nullptr, false, 0);
-    return PBasicFormat(FmtWait, first, nullptr);
+    Expression* rest = nullptr;
+    for (int32_t i = literals->Count() - 1; i >= 0; i--) {
+        Expression* literal = literals->GetExpr(i);
+        literals->Replace(nullptr, false, i);
+        rest = PBasicFormat(FmtWait, literal, rest);
+    }
+    return rest;
 }
 
 // The operators and functions without an operator of the expression layer compute on

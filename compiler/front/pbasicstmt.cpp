@@ -13,8 +13,11 @@
 #include "compiler/front/pbasicmodel.h"
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
+#include "compiler/routines/procblock.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/routines/sysfunc.h"
 #include "compiler/tree/exprlist.h"
+#include "compiler/tree/jumps.h"
 
 // ---- GOSUB and RETURN ----
 
@@ -34,13 +37,20 @@ bool StmtReturn::SetFlow(int32_t state) {
     return false;
 }
 
+// The blocks around the RETURN are left first: a SELECT's value lies above the return
+// address.
 void StmtReturn::GenerateCode(CodeGen* gen, Code* out) {
     if (!out) return;
     Statement::GenerateCode(gen, out);
-    if (out->IsC())
+    if (out->IsC()) {
         GenerateC(gen, out);
-    else
+    } else {
+        Procedure* procedure = GetProcedure();
+        Code collected(out->codeType);
+        if (procedure) CollectJumpCode(gen, &collected, this, procedure->Body(), false);
+        out->AppendCode(&collected, 0);
         out->EmitByte(JMPS);
+    }
     MarkCodeEnd(out);
 }
 
@@ -350,14 +360,24 @@ void StmtPBasicFunc::EmitDelay(CodeGen* gen, Code* out, float ticksPerUnit) {
     out->EmitOpByte(SCALL, SC_DELAY);
 }
 
+// A READ item whose variable holds exactly the item's bytes, starting a byte, takes them
+// in place; any other (a Nib or Bit, a byte into a Word) is stored as a value would be.
+static bool ReadsInPlace(DataExpr* item, int32_t bytes) {
+    auto* term = dynamic_cast<ExprTerm*>(item->Value());
+    Variable* variable = term ? term->VariableOf() : nullptr;
+    if (!variable || TypeHasAttr(variable->DataType(), AttrSubByte)) return false;
+    return DataTypeStorageSize(variable->DataType()) == static_cast<uint32_t>(bytes);
+}
+
 // The location is an offset into the module's DATA area: its address in program memory
 // is the area's address plus the location, widened to the four bytes GETPROG and PUTPROG
 // take and stepped by each item's bytes. A written value goes through the module's stack
-// variable, whose address PUTPROG copies from.
+// variable, whose address PUTPROG copies from; a read one that cannot be taken in place
+// goes through it too and is then stored.
 void StmtPBasicFunc::EmitDataTransfer(CodeGen* gen, Code* out, bool write) {
     auto* module = dynamic_cast<ModulePBasic*>(GetModule());
     auto* slot = module ? AsVariable(module->StackVar()) : nullptr;
-    if (!module || !module->DataVar() || (write && !slot))
+    if (!module || !module->DataVar() || !slot)
         ThrowInternal("missing PBasic data area", line, GetModule());
     Arg(0)->GenerateCode(gen, DtypeUInt, out, 0);
     module->DataVar()->EmitVmAddressOp(out, PSHI_W, 0, 2);
@@ -374,11 +394,18 @@ void StmtPBasicFunc::EmitDataTransfer(CodeGen* gen, Code* out, bool write) {
             item->Value()->GenerateCode(gen, DtypeUInt, out, 0);
             slot->EmitVmStoreElement(gen, DtypeUInt, out, nullptr, 0);
             slot->EmitVmAddressOp(out, PSHI_W, 0, 2);
-        } else {
+        } else if (ReadsInPlace(item, bytes)) {
             item->Value()->GenerateCode(gen, DtypeRef, out, 0);
+        } else {
+            slot->EmitVmAddressOp(out, PSHI_W, 0, 2);
         }
         out->EmitOpWord(PSHI_W, bytes);
         out->EmitByte(write ? PUTPROG : GETPROG);
+        if (!write && !ReadsInPlace(item, bytes)) {
+            const int32_t type = bytes == 2 ? DtypeUInt : DtypeByte;
+            slot->EmitVmLoad(gen, type, out, nullptr, 0);
+            EmitStoreAs(gen, out, item->Value(), type);
+        }
         if (!last)
             for (uint32_t b = 0; b < bytes; b++) out->EmitByte(INC_D);
     }

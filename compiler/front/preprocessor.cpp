@@ -404,8 +404,12 @@ Constant* DefinedConstant(const char* name, ExprTerm* term, Block* block) {
     const int32_t type = term->DataType();
     if (type == DtypeBool)
         return Folded(new Constant(name, DtypeIntegral, (term->Word() & 0xFF) ? 1u : 0u, block));
+    // A negative value stays one: the untyped constant is marked so.
     if (TypeHasAttr(type, AttrIntegral))
-        return Folded(new Constant(name, DtypeIntegral, term->Word(), block));
+        return Folded(new Constant(
+            name, DtypeIntegral,
+            ExprTerm::NewConstant(block, DtypeIntegral, static_cast<double>(term->IntegralNumber())),
+            block));
     if (type == DtypeStr)
         return Folded(new Constant(name, term->Text() ? term->Text() : "", block));
     return nullptr;
@@ -600,7 +604,17 @@ ExprTerm* EvalConstExpr(Parser* parser, SourceReader* reader, uint32_t flags, in
     return result;
 }
 
-bool IsDefinedName(Parser* parser, const char* name) { return parser->FindDefine(name) != nullptr; }
+// Besides the defines, the device's names count: its registers, with or without the
+// "Register." prefix that code writes, its LED pins ("pin.X") and its port pins ("B.0").
+bool IsDefinedName(Parser* parser, const char* name) {
+    if (parser->FindDefine(name)) return true;
+    Compiler* compiler = parser->GetCompiler();
+    if (!compiler || !name) return false;
+    if (compiler->FindSystemSymbol(name) || compiler->PinFromName(name)) return true;
+    int32_t address = 0;
+    const char* alias = nullptr;
+    return compiler->RegisterInfo(name, address, alias) != 0;
+}
 
 ExprTerm* MakeConstTerm(const char* name, Parser* parser, SourceReader* reader) {
     Block* block = parser->CurrentBlock();

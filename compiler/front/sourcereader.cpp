@@ -218,17 +218,55 @@ void SourceReader::RejectOverlong() {
     throw RunExit{1};
 }
 
+// A NUL byte would end the source unseen: each is reported at its line and column and
+// read as a blank.
+void SourceReader::FlagNulBytes(int32_t start, int32_t physical) {
+    const uint32_t at = static_cast<uint32_t>(lineNumber + physical - 1);
+    for (char* p = line + start;
+         (p = static_cast<char*>(std::memchr(p, 0, static_cast<size_t>(line + length - p))));
+         ++p) {
+        if (client)
+            client->SourceError(at, "the source holds a NUL byte (character code 0) at column %ld",
+                                static_cast<long>(p - (line + start) + 1));
+        *p = ' ';
+    }
+}
+
+// A logical line that would pass its limit is reported at the physical line that reaches
+// it; the physical lines it continues over are read and dropped, so that what follows is
+// read as it stands, and the logical line is dropped whole.
+void SourceReader::DropOverlongLogicalLine(int32_t& physical) {
+    if (client)
+        client->SourceError(static_cast<uint32_t>(lineNumber + physical - 1),
+                            "continued lines: the logical line reaches the limit of %ld "
+                            "characters",
+                            static_cast<long>(MaxJoinedLength));
+    for (;;) {
+        // A blank in front, so that a mark alone on its line still continues it.
+        line[0] = ' ';
+        length = 1;
+        cursor = 0;
+        if (!ReadPhysical(MaxLineLength)) break;
+        physical++;
+        if (length - 1 >= MaxLineLength && line[length - 1] != '\n') DropRestOfPhysical();
+        if (line[length - 1] != '\n') line[length++] = '\n';
+        if (!JoinContinuation(1)) break;
+    }
+    length = 1;
+    line[0] = '\n';
+    line[1] = 0;
+}
+
 // Joins the next physical line when this one ends with a continuation mark: a comma in
 // PBasic, else an underscore standing alone at the end. The mark becomes a CR, which the
 // character operations count as a line.
-bool SourceReader::JoinContinuation() {
+bool SourceReader::JoinContinuation(int32_t filled) {
     if (rawMode || mode != ReaderBasic || length <= 2 || line[length - 1] != '\n') return false;
-    if (length >= MaxJoinedLength) return false;
     int32_t i = length - 2;
     while (i >= 0 && IsBlankOrTab(line[i])) i--;
     if (language == 2) {
         // Trailing blanks of a CR LF line end stand between the comma and the LF.
-        if (i < 0 || line[i] != ',') return false;
+        if (i < 0 || line[i] != ',' || CommentBefore(filled, i)) return false;
         line[length - 1] = '\r';
         return true;
     }
@@ -236,6 +274,32 @@ bool SourceReader::JoinContinuation() {
     if (i > 0 && !IsLineSpace(line[i - 1])) return false;
     line[i] = '\r';
     for (int32_t k = i + 1; k < length; k++) line[k] = ' ';
+    return true;
+}
+
+// Whether a PBasic comment starts on the physical line from start before the position: a
+// comma at the end of a comment continues nothing.
+bool SourceReader::CommentBefore(int32_t start, int32_t position) const {
+    bool quoted = false;
+    for (int32_t k = start; k < position; k++) {
+        if (line[k] == '"') quoted = !quoted;
+        if (line[k] == '\'' && !quoted) return true;
+    }
+    return false;
+}
+
+// A PBasic statement continued after a comma goes on past a line that holds only a
+// comment, or nothing: that line becomes blanks and its end a CR, so the next line is
+// joined too and the lines are still counted.
+bool SourceReader::PassContinuedComment(int32_t filled) {
+    if (rawMode || mode != ReaderBasic || language != 2) return false;
+    if (filled <= 0 || line[filled - 1] != '\r' || line[length - 1] != '\n') return false;
+    int32_t i = filled;
+    while (i < length && IsBlankOrTab(line[i])) i++;
+    if (line[i] != '\'' && line[i] != '\n' && line[i] != '\r') return false;
+    if (length >= MaxJoinedLength) return false;
+    for (int32_t k = filled; k < length - 1; k++) line[k] = ' ';
+    line[length - 1] = '\r';
     return true;
 }
 
@@ -305,6 +369,7 @@ void SourceReader::ReadLine() {
         }
         if (read) {
             physical++;
+            if (mode != ReaderPlain) FlagNulBytes(filled, physical);
             // Every predefined macro name starts with '_'.
             if (!rawMode && (traceFlags & TraceMacros) &&
                 std::memchr(line + filled, '_', static_cast<size_t>(length - filled)))
@@ -317,7 +382,10 @@ void SourceReader::ReadLine() {
         }
         if (length == 0 || line[length - 1] != '\n') line[length++] = '\n';
         line[length] = 0;
-        if (read && JoinContinuation()) continue;
+        if (read && (PassContinuedComment(filled) || JoinContinuation(filled))) {
+            if (length < MaxJoinedLength) continue;
+            DropOverlongLogicalLine(physical);
+        }
         if (traceFlags & TraceEchoLines) EchoLine();
         if (rawMode || !SkipBlankLine(physical)) return;
     }

@@ -68,8 +68,8 @@ public:
     static constexpr int32_t MaxLineLength = LineCapacity - 1;
     // The file is read in blocks of this many bytes; the lines are cut from them.
     static constexpr size_t InputBlock = 64 * 1024;
-    // Continued lines join into one logical line of at most this many characters, so
-    // that every position on it fits the 16-bit cursor.
+    // Continued lines join into one logical line of fewer than this many characters, so
+    // that every position on it fits the 16-bit cursor; a longer one is an error.
     static constexpr int32_t MaxJoinedLength = 0xFFFF - LineCapacity;
 
     SourceReader() = default;
@@ -213,7 +213,11 @@ private:
     bool IsOverlongComment(int32_t start) const;
     void OfferToClient(int32_t start);
     [[noreturn]] void RejectOverlong();
-    bool JoinContinuation();
+    bool JoinContinuation(int32_t filled);
+    bool CommentBefore(int32_t start, int32_t position) const;
+    bool PassContinuedComment(int32_t filled);
+    void FlagNulBytes(int32_t start, int32_t physical);
+    void DropOverlongLogicalLine(int32_t& physical);
     void EchoLine() const;
     bool SkipBlankLine(int32_t& physical);
     void ExpandPredefinedMacros(int32_t start);

@@ -75,14 +75,16 @@ void ParserBase::AppendAndEnter(Block* statement) {
     EnterNested(statement);
 }
 
-// The flow analysis of a block costs more the deeper it lies, so nesting has a limit.
+// The flow analysis of a block costs more the deeper it lies, so nesting has a limit. It
+// counts the blocks as the program shows them: an If with its arms, a Select with its
+// Cases, each is one.
 void ParserBase::EnterNested(Block* statement) {
     procedure->EnterBlock(statement);
     int32_t depth = 0;
     const Block* body = procedure->Body();
     for (Block* b = procedure->CurrentBlock(); b && b != body && depth <= MaxBlockNesting;
          b = b->Parent())
-        depth++;
+        if (b->Kind() != StmtKindConditional && b->Kind() != StmtKindCase) depth++;
     if (depth <= MaxBlockNesting || abandoned) return;
     Error(MsgError, "statements are nested more than %d blocks deep", MaxBlockNesting);
     abandoned = true;

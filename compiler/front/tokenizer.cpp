@@ -842,7 +842,12 @@ int32_t Scanner::ScanName() {
         const bool paren = At(i) == '(';
         if (paren) i++;
         while (IsBlank(At(i))) i++;
-        const int32_t nameLength = NameAt(i, nullptr, nullptr);
+        int32_t nameLength = NameAt(i, nullptr, nullptr);
+        // A system name keeps its member, as it does outside the test: Register.PORTB.
+        if (nameLength && At(i + nameLength) == '.' && compiler &&
+            compiler->IsNameCharOrAlnum(At(i + nameLength + 1), 0) &&
+            IsSystemWord(TextAt(i, nameLength)))
+            nameLength += 1 + NameAt(i + nameLength + 1, nullptr, nullptr);
         int32_t close = i + nameLength;
         while (paren && IsBlank(At(close))) close++;
         if (nameLength && (!paren || At(close) == ')')) {

@@ -205,7 +205,13 @@ int32_t Alias::ConstIndexOffset(ExprList* indexes) {
 int32_t Alias::Check() {
     if (CheckDone()) return 0;
     int32_t errors = BitVariable::Check();
-    if (errors || !hostTerm) return errors;
+    if (errors) return errors;
+    // An alias made with its host (PBasic's names over a variable's bits) joins the host's
+    // aliases here, once, so that its uses keep the host declared.
+    if (!hostTerm) {
+        if (aliasHost) aliasHost->AddAlias(this);
+        return 0;
+    }
     if (flags & VarByRef) errors += Fail("\"%s\": an Alias variable cannot be a Reference", Name());
     if (unbounded && !dimensionCount) SetSingleDimension(UnboundedLow, UnboundedHigh, false);
     errors += CheckHostTerm();

@@ -256,6 +256,13 @@ bool ClassRef::ThroughPointer() const {
 
 // ---- Access ----
 
+// The class that declares the member, which the access messages name: a member reached
+// through a derived class or an object of one is still its declaring class's.
+const char* ClassRef::DeclaringClassName() const {
+    Class* declaring = member && member->OwnerClass() ? member->OwnerClass() : ownerClass;
+    return declaring ? declaring->Name() : "";
+}
+
 int32_t ClassRef::CheckAccess(Procedure* accessing, int32_t mode, Block* scope, uint32_t atLine) {
     Method* method = MethodOf(accessing);
     const uint32_t bits =
@@ -272,7 +279,7 @@ int32_t ClassRef::CheckAccess(Procedure* accessing, int32_t mode, Block* scope, 
         if (!method || memberClass != ownerClass) {
             ReportAtBlock(scope, atLine, MsgError,
                           "private member \"%s\" of class \"%s\" is not accessible", Name(),
-                          ownerName);
+                          DeclaringClassName());
             return 1;
         }
     } else if (bits & SymProtected) {
@@ -282,7 +289,7 @@ int32_t ClassRef::CheckAccess(Procedure* accessing, int32_t mode, Block* scope, 
         if (!method || !related) {
             ReportAtBlock(scope, atLine, MsgError,
                           "protected member \"%s\" of class \"%s\" is not accessible", Name(),
-                          memberClass ? memberClass->Name() : ownerName);
+                          DeclaringClassName());
             return 1;
         }
     }
@@ -320,7 +327,7 @@ int32_t ClassRef::CheckAccessViaObject(Variable* object, int32_t mode, Block* sc
     if ((bits & (SymPrivate | SymProtected)) && !viaThis) {
         ReportAtBlock(scope, atLine, MsgError,
                       "%s member \"%s\" of class \"%s\" is not accessible via object \"%s\"",
-                      AccessWord(bits), Name(), ownerName, objectName);
+                      AccessWord(bits), Name(), DeclaringClassName(), objectName);
         return 1;
     }
     if (mode == 1 && object && !object->QueryCapability(1)) {
@@ -333,16 +340,16 @@ int32_t ClassRef::CheckAccessViaObject(Variable* object, int32_t mode, Block* sc
 }
 
 int32_t ClassRef::ReportInaccessible(Block* scope, uint32_t atLine) {
-    const char* ownerName = ownerClass ? ownerClass->Name() : "";
     if (IsPrivate()) {
         ReportAtBlock(scope, atLine, MsgError,
-                      "private member \"%s\" of class \"%s\" is not accessible", Name(), ownerName);
+                      "private member \"%s\" of class \"%s\" is not accessible", Name(),
+                      DeclaringClassName());
         return 1;
     }
     if (flags & SymProtected) {
         ReportAtBlock(scope, atLine, MsgError,
                       "protected member \"%s\" of class \"%s\" is not accessible", Name(),
-                      ownerName);
+                      DeclaringClassName());
         return 1;
     }
     return 0;

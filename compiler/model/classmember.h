@@ -100,6 +100,7 @@ public:
     void WriteAccessPath(CodeGen* gen, Code* out, Expression* base, bool addressForm);
 
     Class* OwnerClass() const { return ownerClass; }
+    const char* DeclaringClassName() const;
     ClassMember* Member() const { return member; }
     MixinMember* ViaMixin() const { return viaMixin; }
     void SetViaMixin(MixinMember* value) { viaMixin = value; }

@@ -45,6 +45,7 @@ public:
     void EmitCloseBrace(CodeGen* gen, Code* out) override;
     void EmitBraced(CodeGen* gen, Code* out) override;
     bool EmitObjectArg(CodeGen* gen, Code* out, Procedure* caller, Expression* object) override;
+    Expression** CallObjectSlot() override;
     void EmitCallTarget(CodeGen* gen, Code* out, Procedure* caller) override;
     uint32_t AllowedFlags() const override;
     void EmitParamList(CodeGen* gen, Code* out, Parameter* first, uint32_t mode) override;

@@ -154,6 +154,8 @@ int32_t Method::EmitCall(CodeGen* gen, int32_t wantedType, Procedure* caller, ui
     return type;
 }
 
+Expression** Method::CallObjectSlot() { return callObject ? &callObject : nullptr; }
+
 // The object goes first: the expression the call names it by, else the calling
 // method's own object.
 bool Method::EmitObjectArg(CodeGen* gen, Code* out, Procedure* caller, Expression*) {

@@ -165,16 +165,26 @@ uint32_t Variable::UseCount() const {
 
 bool Variable::IsDataItem() const { return true; }
 
+// A use of a whole structure reaches the Strings its members keep, so that its set-up
+// and release reach them too (a member used alone marks its own).
 void Variable::MarkMembersUsed() {
-    if (MemberTable())
-        for (Symbol* s = MemberTable()->Head(); s; s = s->NextInTable())
-            if (s->Kind() == SymProcedure) s->MarkUsed();
+    if (!MemberTable()) return;
+    for (Symbol* s = MemberTable()->Head(); s; s = s->NextInTable()) {
+        if (s->Kind() == SymProcedure)
+            s->MarkUsed();
+        else if (s->Kind() == SymStructRef)
+            static_cast<AggregateRef*>(s)->MarkMembersUsed();
+    }
 }
 
 void Variable::MarkMembersUnused() {
-    if (MemberTable())
-        for (Symbol* s = MemberTable()->Head(); s; s = s->NextInTable())
-            if (s->Kind() == SymProcedure) s->MarkUnused();
+    if (!MemberTable()) return;
+    for (Symbol* s = MemberTable()->Head(); s; s = s->NextInTable()) {
+        if (s->Kind() == SymProcedure)
+            s->MarkUnused();
+        else if (s->Kind() == SymStructRef)
+            static_cast<AggregateRef*>(s)->MarkMembersUnused();
+    }
 }
 
 void Variable::AddAliasUse() {

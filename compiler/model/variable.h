@@ -271,6 +271,7 @@ public:
     virtual void EmitCPackedBytes(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm* qualifier);
     virtual int32_t CheckPublicType();
     virtual int32_t CheckDims();
+    int32_t CheckFitsRam();
     // A hardware register of a native target (system variables only).
     virtual bool IsDeviceRegister() const;
     virtual void SetDeviceRegister(bool value);
@@ -519,7 +520,7 @@ protected:
     }
     // The cell a variable without bounds reads: a number bound of 0.
     static const BoundCell& NoBound() {
-        static const BoundCell none;
+        static const BoundCell none{};
         return none;
     }
     uint32_t dimensionCount = 0;

@@ -11,10 +11,12 @@
 #include "compiler/core/block.h"
 #include "compiler/core/errlist.h"
 #include "compiler/model/class.h"
+#include "compiler/model/classmember.h"
 #include "compiler/model/structref.h"
 #include "compiler/model/structure.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/ctext.h"
 #include "compiler/tree/expression.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
@@ -310,7 +312,7 @@ void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t
         out->Printf("((%s *)", "uint8_t");
     // A member of data at an address is named through that address, as other members are.
     if (addressExpr && !member)
-        addressExpr->GenerateCode(gen, DtypeUInt, out, 0);
+        GenerateCEnclosed(gen, addressExpr, DtypeUInt, out);
     else
         EmitCPackedBytes(gen, out, indexes, qualifier);
     if (offset) out->Printf(" + %u", offset);
@@ -320,9 +322,11 @@ void Variable::BitNibAccessArgs(CodeGen* gen, Code* out, int32_t access, int32_t
     }
     out->Append(", ");
     const uint32_t position = type == DtypeNibble ? (bit >> 2) & 1 : bit & 7;
-    if (index) {
+    if (index && position) {
+        GenerateCEnclosed(gen, index, DtypeUInt, out);
+        out->Printf(" + %u", position);
+    } else if (index) {
         index->GenerateCode(gen, DtypeUInt, out, 0);
-        if (position) out->Printf(" + %u", position);
     } else if (member && member->Arguments()) {
         MemberOfLink(member)->WriteCElementNumber(gen, out, member->Arguments());
         if (position) out->Printf(" + %u", position);
@@ -349,7 +353,9 @@ void Variable::WriteCElementNumber(CodeGen* gen, Code* out, ExprList* indexes) {
         const int32_t low = LowBound(static_cast<uint32_t>(i));
         if (i) out->Append(" + ");
         out->Append("(");
-        if (index)
+        if (index && low)
+            GenerateCEnclosed(gen, index, DtypeUInt, out);
+        else if (index)
             index->GenerateCode(gen, DtypeUInt, out, 0);
         else
             out->Append("0");
@@ -394,8 +400,12 @@ void Variable::WriteCIndexes(CodeGen* gen, Code* out, ExprList* indexes, int32_t
             continue;
         }
         out->Append("[");
-        index->GenerateCode(gen, DtypeAny, out, 0);
-        if (int32_t low = LowBound(static_cast<uint32_t>(i))) out->Printf(" - %d", low);
+        if (int32_t low = LowBound(static_cast<uint32_t>(i))) {
+            GenerateCEnclosed(gen, index, DtypeAny, out);
+            out->Printf(" - %d", low);
+        } else {
+            index->GenerateCode(gen, DtypeAny, out, 0);
+        }
         out->Append("]");
     }
 }
@@ -481,6 +491,19 @@ void Variable::EmitStrDesc(CodeGen* gen, Code* out, ExprList* indexes, ExprTerm*
     if (descriptor && !asAddress) out->Append(")");
 }
 
+namespace {
+
+// The String kind a member is declared with (an object's member as a structure's).
+int32_t DeclaredStringKind(Variable* member) {
+    if (auto* reference = dynamic_cast<StructRef*>(member); reference && reference->Member())
+        return reference->Member()->StringKind();
+    if (auto* reference = dynamic_cast<ClassRef*>(member); reference && reference->Member())
+        return reference->Member()->StringKind();
+    return member->StringKind();
+}
+
+}  // namespace
+
 // A member of a structure variable: the variable, then each link behind "." (or "->"
 // after a reference) with its indexes; the member's kind decides the form, as for a
 // variable of its own.
@@ -508,9 +531,7 @@ void Variable::EmitMemberPath(CodeGen* gen, Code* out, ExprList* indexes, ExprTe
         path.AppendCode(&through, 0);
     }
     const char* text = path.Terminate(0);
-    auto* reference = dynamic_cast<StructRef*>(member);
-    const int32_t kind =
-        reference && reference->Member() ? reference->Member()->StringKind() : member->StringKind();
+    const int32_t kind = DeclaredStringKind(member);
     if (kind == DtypeStrFixed || kind == DtypeStrBounded) {
         out->Printf(asAddress ? "(vdString_t *)&%s" : "vdStrDesc((vdString_t *)&%s)", text);
         return;

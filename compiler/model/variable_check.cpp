@@ -124,7 +124,21 @@ int32_t Variable::Check() {
     errors += CheckInitialization(type);
     HoistStaticStructure(type);
     if (dimensionCount) stringMemberCount *= elementCount;
+    if (!errors) errors += CheckFitsRam();
     return errors;
+}
+
+// A native variable larger than the whole RAM can never be placed: said at its
+// declaration, with the limit, rather than by the tool chain against the C that holds it.
+// (A TQVM build says it through its frame and RAM limits.)
+int32_t Variable::CheckFitsRam() {
+    if (CodeGenKind() == CodeTypeVm || Kind() != SymVariable || IsAlias() || (flags & VarByRef))
+        return 0;
+    Compiler* compiler = GetCompiler();
+    const uint32_t ram = compiler ? compiler->RamSize() : 0;
+    const uint32_t size = TotalSize();
+    if (ram == 0 || size <= ram) return 0;
+    return Fail("\"%s\" needs %u bytes, more than the %u bytes of RAM", Name(), size, ram);
 }
 
 // A Static structure local whose strings need setting up lives at module level, set up

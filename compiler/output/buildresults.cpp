@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/util/files.h"
+#include "common/util/outfile.h"
 #include "common/util/paths.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
@@ -279,11 +280,12 @@ char* Compiler::ResolveGeneratedName(const char* text, uint32_t address, bool wa
 }
 
 int32_t Compiler::WriteLibraryInclude(const char* libraryPath, const char* includePath) {
-    FILE* file = std::fopen(includePath, "w");
-    if (!file) {
+    OutputFile output;
+    if (!output.Open(includePath)) {
         Error(MsgInternal, "cannot create include file \"%s\"", includePath);
         return 1;
     }
+    FILE* file = output.Stream();
     const int64_t created = FileCreationTime(libraryPath);
     if (created) {
         const time_t when = static_cast<time_t>(created);
@@ -292,6 +294,7 @@ int32_t Compiler::WriteLibraryInclude(const char* libraryPath, const char* inclu
     std::fprintf(file, "Option Library \"%s\"\n", FileNameOf(libraryPath));
     for (Symbol* s = symbols ? symbols->Head() : nullptr; s; s = s->NextInTable())
         if (s->Kind() == SymProcedure) s->EmitDeclaration(codeGen, file);
-    std::fclose(file);
-    return 0;
+    if (output.Commit()) return 0;
+    Error(MsgInternal, "cannot create include file \"%s\"", includePath);
+    return 1;
 }

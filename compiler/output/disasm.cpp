@@ -188,67 +188,24 @@ void DisassembleRange(const uint8_t* code, size_t size, size_t offset, size_t co
     }
 }
 
-// Room for code at every 16-bit address and one record more.
-constexpr size_t HexCodeRoom = 0x10000 + 255;
-
-// The code bytes of an image, each at its address.
-struct ImageCode {
-    std::vector<uint8_t> bytes = std::vector<uint8_t>(HexCodeRoom);
-    std::vector<bool> present = std::vector<bool>(HexCodeRoom);
-    size_t end = 0;  // one past the highest address
-
-    // Places a record's data; false when it overlaps what is there.
-    bool Place(unsigned address, const uint8_t* data, unsigned count) {
-        for (unsigned i = 0; i < count; ++i)
-            if (present[address + i]) return false;
-        for (unsigned i = 0; i < count; ++i) {
-            bytes[address + i] = data[i];
-            present[address + i] = true;
-        }
-        end = std::max<size_t>(end, address + count);
-        return true;
-    }
-};
-
-// Reads every record of the image; 0, or the fault of DisassembleHexFile with its line.
-static int ReadImageCode(FILE* in, ImageCode& code, unsigned& line) {
-    char text[HexRecordLineMax + 2];
-    uint8_t data[255];
-    unsigned records = 0, count, address;
-    bool ended = false;
-    for (line = 1; ReadHexRecordLine(in, text); ++line) {
-        int type = ParseHexImageRecord(text, data, count, &address);
-        if ((type & 0xFF) == HexRecordFault || ended) return records == 0 ? -2 : HexFileBadLine;
-        ++records;
-        ended = type == 0x01;
-        if (type == 0x00 && !code.Place(address, data, count)) return HexFileOverlap;
-    }
-    line = 0;
-    return records == 0 ? -2 : 0;
-}
-
-int DisassembleHexFile(const char* path, FILE* file, const VmCodeContext* context, unsigned* line) {
-    unsigned faultLine = 0;
-    if (line != nullptr) *line = 0;
+int DisassembleHexFile(const char* path, FILE* file, const VmCodeContext* context,
+                       std::string* fault) {
+    if (fault != nullptr) fault->clear();
     if (path == nullptr) return -1;
     // Only a regular file: a FIFO would block, a directory reads as nothing.
     FILE* in = OpenRegularFile(path, "r");
     if (in == nullptr) return -1;
-    ImageCode code;
-    int result = ReadImageCode(in, code, faultLine);
+    // The image is checked whole first, as a device's loader checks it: nothing of a
+    // damaged image is listed.
+    TqbImageReader reader;
+    const bool sound = ReadTqbImage(in, reader);
     fclose(in);
-    if (line != nullptr) *line = faultLine;
-    if (result != 0) return result;
-    // Each stretch of code at its own addresses: a gap shows as a jump in them.
-    file = ListingStream(file, context);
-    for (size_t at = 0; at < code.end;) {
-        if (!code.present[at]) {
-            ++at;
-            continue;
-        }
-        size_t start = at;
-        while (at < code.end && code.present[at]) ++at;
-        DisassembleRange(code.bytes.data(), at, start, at - start, uint32_t(start), file, context);
+    if (!sound) {
+        if (fault != nullptr) *fault = reader.Fault();
+        return HexFileFault;
     }
+    const std::vector<uint8_t>& code = reader.Image().code;
+    DisassembleRange(code.data(), code.size(), 0, code.size(), 0, ListingStream(file, context),
+                     context);
     return 0;
 }

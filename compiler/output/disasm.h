@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "compiler/output/vminstr.h"
 
@@ -20,13 +21,11 @@ size_t DisassembleInstruction(const uint8_t* bytes, size_t count, uint32_t addre
 void DisassembleRange(const uint8_t* code, size_t size, size_t offset, size_t count,
                       uint32_t address, FILE* file, const VmCodeContext* context);
 
-// Lists the code records of a TQVM image file at their addresses on `file` (the
-// context's message stream, or standard error, when null); a damaged image is checked
-// whole first and nothing of it is listed. Returns 0; -1 when the path is null or the
-// file cannot be opened; -2 when it holds no well-formed record; -3 for a line that is
-// not a record, or one after the end record; -4 for a code record that overlaps an
-// earlier one. `line` (when given) receives the line of the fault.
-constexpr int HexFileBadLine = -3;
-constexpr int HexFileOverlap = -4;
+// Lists the code of a TQVM image file on `file` (the context's message stream, or
+// standard error, when null); the image is checked whole first (TqbImageReader) and
+// nothing of a damaged one is listed. Returns 0; -1 when the path is null or the file
+// cannot be opened; HexFileFault when it is no sound image, with the reader's fault in
+// `fault` (when given).
+constexpr int HexFileFault = -2;
 int DisassembleHexFile(const char* path, FILE* file, const VmCodeContext* context,
-                       unsigned* line = nullptr);
+                       std::string* fault = nullptr);

@@ -7,47 +7,6 @@
 
 #include "common/util/numbers.h"
 
-// Reads the hex pair at *p into byte and adds it to sum; false when either
-// character is not a hex digit (the terminating zero included).
-static bool ReadHexByte(const char*& p, unsigned& sum, unsigned& byte) {
-    if (!isxdigit(static_cast<unsigned char>(p[0])) || !isxdigit(static_cast<unsigned char>(p[1])))
-        return false;
-    byte = static_cast<unsigned>(HexDigitValue(p[0]) << 4 | HexDigitValue(p[1]));
-    sum += byte;
-    p += 2;
-    return true;
-}
-
-int ParseHexImageRecord(const char* line, uint8_t* data, unsigned& count, unsigned* address) {
-    count = 0;
-    if (line == nullptr || *line != ':') return HexRecordFault;
-    const char* p = line + 1;
-    unsigned sum = 0, length, addrHigh, addrLow, type, byte;
-    if (!ReadHexByte(p, sum, length) || !ReadHexByte(p, sum, addrHigh) ||
-        !ReadHexByte(p, sum, addrLow) || !ReadHexByte(p, sum, type))
-        return HexRecordFault;
-    for (; count < length; ++count) {
-        if (!ReadHexByte(p, sum, byte)) return HexRecordFault;
-        if (data != nullptr) data[count] = uint8_t(byte);
-    }
-    if (!ReadHexByte(p, sum, byte) || (sum & 0xFF) != 0) return HexRecordFault;
-    for (; *p != '\0'; ++p)
-        if (!isspace(static_cast<unsigned char>(*p))) return HexRecordFault;
-    if (address != nullptr) *address = addrHigh << 8 | addrLow;
-    return int(type);
-}
-
-bool ReadHexRecordLine(FILE* file, char* line) {
-    if (fgets(line, HexRecordLineMax + 2, file) == nullptr) return false;
-    size_t n = strlen(line);
-    if (n <= HexRecordLineMax || line[n - 1] == '\n') return true;
-    // Over-long: drop the rest of it and hand back a line that is not a record.
-    int c;
-    while ((c = fgetc(file)) != EOF && c != '\n') {}
-    line[0] = '\0';
-    return true;
-}
-
 unsigned CountHexImageRecords(FILE* file) {
     char line[HexRecordLineMax + 2];
     unsigned records = 0, count;

@@ -285,9 +285,11 @@ void Compiler::WriteTaskSection(FILE* file) {
         actual = RamSize() > used ? RamSize() - used : 0;
         actual = actual > HeapSize() ? actual - HeapSize() : 0;
     }
-    const bool uncertain = WriteTaskStackRow(file, entryProcedure, actual, nullptr, 0);
+    bool uncertain = WriteTaskStackRow(file, entryProcedure, actual, nullptr, 0);
+    // The remark follows the table when any row is uncertain, a task's as well.
     for (int32_t i = 0; i < taskStarts.Count(); i++)
-        static_cast<StmtCallTask*>(taskStarts.GetAt(i))->WriteMapRow(file);
+        uncertain = static_cast<StmtCallTask*>(taskStarts.GetAt(i))->WriteMapRow(file) ||
+                    uncertain;
     if (uncertain)
         std::fprintf(file,
                      "* When the stack size is shown as '%s', the stack size could not be "

@@ -8,6 +8,7 @@
 
 #include "common/util/crc16.h"
 #include "common/util/numbers.h"
+#include "common/util/outfile.h"
 #include "common/util/paths.h"
 #include "compiler/core/compiler.h"
 #include "compiler/output/hexrecord.h"
@@ -51,13 +52,17 @@ uint8_t Scramble(uint8_t byte, uint32_t address, uint32_t position) {
 
 }  // namespace
 
-int32_t Compiler::WriteNativeImage(FILE* file, const char* outputPath, bool raw) {
+int32_t Compiler::WriteNativeImage(FILE* file, const char* outputPath, bool raw,
+                                   OutputFile* eeprom) {
     if (!file) return 0;
     if (raw) {
         std::fwrite(programImage.image.data, 1, programImage.image.length, file);
         return 0;
     }
-    return WriteTqcFile(file, outputPath);
+    if (eeprom) return WriteTqcFile(file, outputPath, eeprom);
+    OutputFile own;
+    const int32_t errors = WriteTqcFile(file, outputPath, &own);
+    return own.Commit() ? errors : errors + 1;
 }
 
 void Compiler::WriteTqcRecord(FILE* file, char type, uint32_t address, const uint8_t* data,
@@ -94,7 +99,7 @@ void Compiler::WriteTqcRecord(FILE* file, char type, uint32_t address, const uin
     std::fwrite(line.data(), 1, static_cast<size_t>(end - line.data()), file);
 }
 
-int32_t Compiler::WriteTqcFile(FILE* file, const char* outputPath) {
+int32_t Compiler::WriteTqcFile(FILE* file, const char* outputPath, OutputFile* eeprom) {
     if (!file || !device) return 0;
     const Code& program = programImage.image;
     if (!TargetIsAVR()) {
@@ -126,9 +131,14 @@ int32_t Compiler::WriteTqcFile(FILE* file, const char* outputPath) {
                           bootBlockImage.image.base, segment);
         WriteHexEnd(out);
         out.Flush();
+        // An image written into a device or a pipe has no place beside it for the EEPROM.
+        if (!outputPath || WrittenInPlace(outputPath)) return 0;
         OwnedStr eepPath(ReplaceExtension(nullptr, outputPath, ".eep"));
-        FILE* eep = eepPath ? std::fopen(eepPath.get(), "w") : nullptr;
-        if (!eep) return 0;
+        if (!eepPath || !eeprom->Open(eepPath.get())) {
+            Error(MsgError, "can't create EEPROM file \"%s\"", eepPath ? eepPath.get() : "");
+            return 1;
+        }
+        FILE* eep = eeprom->Stream();
         segment = 0;
         HexLineBuffer eepOut(eep);
         WriteHexRange(eepOut, persistBytes, system, 0, segment);
@@ -139,7 +149,6 @@ int32_t Compiler::WriteTqcFile(FILE* file, const char* outputPath) {
                           segment);
         WriteHexEnd(eepOut);
         eepOut.Flush();
-        std::fclose(eep);
         return 0;
     }
 

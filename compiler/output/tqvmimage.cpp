@@ -111,8 +111,10 @@ void WritePersistentRange(HexLineBuffer& out, Code& buffer, int type, uint32_t s
 }
 
 int32_t Compiler::WriteOutput(const char*, FILE* stream, const char* outputName,
-                              const char* entryName, bool systemLibrary, bool library) {
-    if (codeGen && IsCCodeType(codeGen->mode)) return WriteNativeImage(stream, outputName, library);
+                              const char* entryName, bool systemLibrary, bool library,
+                              OutputFile* eeprom) {
+    if (codeGen && IsCCodeType(codeGen->mode))
+        return WriteNativeImage(stream, outputName, library, eeprom);
     return WriteTqvmImage(stream, entryName, systemLibrary);
 }
 

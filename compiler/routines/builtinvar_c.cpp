@@ -10,6 +10,7 @@
 #include "compiler/routines/isr.h"
 #include "compiler/target/codegen.h"
 #include "compiler/target/device.h"
+#include "compiler/tree/ctext.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
 
@@ -188,8 +189,12 @@ void BuiltInVar::EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList*,
     } else {
         EmitCName(gen, out, 0);
         out->Append(" = ");
-        value->GenerateCode(gen, type, out, 0);
-        if (row->flags & BuiltInMaskedWrite) out->Printf(" & 0x%02x", uint32_t(row->extra));
+        if (row->flags & BuiltInMaskedWrite) {
+            GenerateCEnclosed(gen, value, type, out);
+            out->Printf(" & 0x%02x", uint32_t(row->extra));
+        } else {
+            value->GenerateCode(gen, type, out, 0);
+        }
         out->Append(";");
     }
 }

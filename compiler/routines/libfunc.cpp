@@ -48,11 +48,6 @@ bool IsWordSizedType(int32_t type) {
     return TypeIsOneOf(type, {DtypeInt, DtypeUInt, DtypeEnumMbr, DtypeEnum});
 }
 
-bool IsNegativeLiteral(Expression* argument) {
-    ExprTerm* value = argument ? argument->GetConstValue(DtypeAny) : nullptr;
-    return value && value->TermClass() == TermIntegral && value->NegativeMark();
-}
-
 void LibFunc::Fault(const char* format) const {
     char message[160];
     std::snprintf(message, sizeof message, format, Name());
@@ -194,6 +189,11 @@ int32_t LibFunc::ResultType(ExprList* args) const {
         if (first == DtypeIntegral && second == DtypeIntegral) return first;
         MinMaxTypes(args, first, second);
         return first;
+    }
+    case LibIIf: {
+        // An untyped value chosen beside a typed one takes its type.
+        const int32_t merged = TypeResult(ArgType(args, 1), ArgType(args, 2), true);
+        return merged ? merged : ArgType(args, 1);
     }
     default: break;
     }

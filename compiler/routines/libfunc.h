@@ -231,8 +231,6 @@ private:
 bool TypeIsOneOf(int32_t type, std::initializer_list<int32_t> types);
 bool IsByteSizedType(int32_t type);
 bool IsWordSizedType(int32_t type);
-// An untyped integer constant written negative: it computes as Long, not UnsignedLong.
-bool IsNegativeLiteral(Expression* argument);
 
 // The type codes of the parameter signature letters.
 int32_t SignatureLetterType(char letter);

@@ -114,7 +114,17 @@ int32_t LibFunc::EmitCCall(CodeGen* gen, int32_t wanted, Procedure* caller, Expr
     if (caller && UsesPinTable(args)) caller->AddLinkSyms("pinTable");
     const int32_t id = ResolveRoutineId(row->routineId);
     int32_t result = ResolveTypeCode(row->result);
-    CCall call(this, gen, args, out, caller);
+    // A function's arguments are computed in TQVM order, but for the variables the
+    // routine names (it may store into them, or read them where they lie).
+    std::vector<CSequence::Slot> slots;
+    for (ExprList* node = result != DtypeSub && !argsOnly ? args : nullptr; node;
+         node = node->Next()) {
+        auto* term = dynamic_cast<ExprTerm*>(node->GetExpression());
+        slots.push_back({nullptr, node, !(term && term->VariableOf())});
+    }
+    CSequence order(std::move(slots));
+    Code text(out->codeType);
+    CCall call(this, gen, args, &text, caller);
     bool handled = id >= 1 && id <= 327 && !argsOnly;
     if (handled) handled = EmitCConversion(call, id, wanted, result);
     if (!handled && id >= 1 && id <= 327 && !argsOnly)
@@ -124,12 +134,13 @@ int32_t LibFunc::EmitCCall(CodeGen* gen, int32_t wanted, Procedure* caller, Expr
     if (!handled) {
         if (!argsOnly) {
             if (!row->cName) Fault("missing code generator for %s");
-            out->Printf("%s(", row->cName);
+            text.Printf("%s(", row->cName);
         }
-        result = WriteArguments(gen, out, row->result, args);
+        result = WriteArguments(gen, &text, row->result, args);
         if (row->minimumFirmware) RequireVersion(row->minimumFirmware);
-        if (!argsOnly) out->Append(")");
+        if (!argsOnly) text.Append(")");
     }
+    order.Write(&text, out);
     if (caller) {
         if (call.link) caller->AddLinkSyms(call.link);
         if (row->linkSymbol) caller->AddLinkSyms(row->linkSymbol);
@@ -151,15 +162,17 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
         if (missing) return true;
         ExprTerm* value = call.Const(0);
         if (type == DtypeIntegral && value) {
-            const int32_t v = int32_t(value->Word());
-            call.gen->EmitInteger(value->NegativeMark() && v < 0 ? uint32_t(-v) : value->Word(),
-                                  false, call.out, true);
+            const bool negative = value->IntegralNumber() < 0;
+            call.gen->EmitInteger(negative ? 0u - value->Word() : value->Word(), true, call.out,
+                                  true);
             result = DtypeLong;
-        } else if (type == DtypeInt || type == DtypeLong) {
-            call.Put(type == DtypeInt ? "abs(" : "labs(");
-            call.Gen(0, type);
+        } else if (type == DtypeInt || type == DtypeLong || type == DtypeIntegral) {
+            // The runtime's absolute value leaves the lowest value itself, as TQVM code does.
+            const int32_t t = type == DtypeInt ? DtypeInt : DtypeLong;
+            call.Put(t == DtypeInt ? "vdAbsI(" : "vdAbsL(");
+            call.Gen(0, t);
             call.Put(")");
-            result = type;
+            result = t;
         } else if (IsRealType(type)) {
             call.Put("fabs(");
             call.Gen(0, type);
@@ -183,7 +196,7 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
         if (first == DtypeInt) name = max ? "vdMaxI" : "vdMinI";
         if (first == DtypeLong) name = max ? "vdMaxL" : "vdMinL";
         if (first == DtypeUInt) name = max ? "vdMaxU" : "vdMinU";
-        if (first == DtypeULong || first == DtypeIntegral) name = max ? "vdMaxD" : "vdMinD";
+        if (first == DtypeULong) name = max ? "vdMaxD" : "vdMinD";
         if (IsRealType(first)) name = max ? "vdMaxF" : "vdMinF";
         call.Printf("%s(", name);
         call.Gen(0, first);
@@ -196,13 +209,14 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
     case LibSignum: {
         if (missing) return true;
         const char* name = "";
-        if (TypeIsOneOf(type,
-                        {DtypeByte, DtypeBit, DtypeNibble, DtypeUInt, DtypeULong, DtypeIntegral}))
+        // An untyped integer is the Long TQVM code takes it for.
+        const int32_t t = type == DtypeIntegral ? int32_t{DtypeLong} : type;
+        if (TypeIsOneOf(t, {DtypeByte, DtypeBit, DtypeNibble, DtypeUInt, DtypeULong}))
             name = "vdSigD";
-        if (type == DtypeInt || type == DtypeLong) name = "vdSigL";
-        if (IsRealType(type)) name = "vdSigF";
+        if (t == DtypeInt || t == DtypeLong) name = "vdSigL";
+        if (IsRealType(t)) name = "vdSigF";
         call.Printf("%s(", name);
-        call.Gen(0, type);
+        call.Gen(0, t);
         call.Put(")");
         result = type;
         return true;
@@ -210,8 +224,7 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
     case LibShl:
     case LibShr: {
         if (call.Count() < 2) return true;
-        const int32_t untyped = IsNegativeLiteral(call.Arg(0)) ? DtypeLong : DtypeULong;
-        const int32_t t = type == DtypeIntegral ? untyped : type;
+        const int32_t t = type == DtypeIntegral ? UntypedComputeType(call.Arg(0)) : type;
         const int32_t u = call.TypeOf(1) == DtypeIntegral ? t : call.TypeOf(1);
         // A shift to the left wraps around in the value's type.
         const bool left = id == LibShl && IsCArithType(t);
@@ -252,7 +265,8 @@ bool LibFunc::EmitCGeneral(CCall& call, int32_t id, int32_t wanted, int32_t& res
     }
     case LibIIf: {
         if (call.Count() < 3) return true;
-        const int32_t w = TypeHasAttr(wanted, AttrValue) ? wanted : ResultType(call.args);
+        int32_t w = TypeHasAttr(wanted, AttrValue) ? wanted : ResultType(call.args);
+        if (w == DtypeIntegral) w = UntypedPairType(call.Arg(1), call.Arg(2));
         if (w == DtypeStr)
             call.Put("vdStrSelect(");
         else
@@ -794,7 +808,7 @@ bool LibFunc::EmitCConversion(CCall& call, int32_t id, int32_t wanted, int32_t& 
         return true;
     case LibCStr: {
         if (!call.Arg(0)) return true;
-        int32_t t = type == DtypeIntegral ? int32_t{DtypeLong}
+        int32_t t = type == DtypeIntegral ? UntypedComputeType(call.Arg(0))
                     : type == DtypeReal   ? int32_t{DtypeSng}
                                           : type;
         const char* name = "";

@@ -116,6 +116,14 @@ Variable* NamedVariable(Expression* argument, int32_t* indexes = nullptr) {
     return variable;
 }
 
+// An untyped whole-number constant that a Byte holds: BasicX programs write bit numbers
+// and bit values so.
+bool IsByteLiteral(Expression* argument) {
+    if (!argument || argument->DataType() != DtypeIntegral) return false;
+    ExprTerm* constant = argument->GetConstValue();
+    return constant && !constant->IsNegativeConst() && constant->Word() <= 0xFF;
+}
+
 }  // namespace
 
 // ---- The call check ----
@@ -128,7 +136,9 @@ int32_t LibFunc::CheckCall(Block* where, uint32_t atLine, ExprList* args, int32_
     if (errors) return errors;
     bool done = false;
     errors = CheckBeforeArgs(where, atLine, args, done);
-    if (!done) {
+    // An argument that failed there has said so: checked again, how it is passed would
+    // only repeat the fault.
+    if (!done && !errors) {
         errors += CheckRtcRule(where, atLine, Count(args));
         int32_t ignored = 0;
         errors += Procedure::CheckCall(where, atLine, args, &ignored, statement);
@@ -631,7 +641,7 @@ int32_t LibFunc::CheckAfterArgs(Block* where, uint32_t atLine, ExprList* args) {
         for (int32_t n = 1; n <= (row->routineId == LibPutBit ? 2 : 1) && !vandrel; n++) {
             Expression* argument = Arg(args, n);
             const int32_t type = argument ? argument->DataType() : DtypeUndefined;
-            if (type != DtypeByte && type != DtypeUndefined)
+            if (type != DtypeByte && type != DtypeUndefined && !IsByteLiteral(argument))
                 errors += Fail(where, atLine,
                                "for BasicX the %s parameter to \"%s\" must be of type Byte",
                                n == 1 ? "second" : "third", t);

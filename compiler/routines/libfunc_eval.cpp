@@ -20,6 +20,7 @@
 #include "compiler/target/device.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
+#include "compiler/tree/unary.h"
 
 namespace {
 
@@ -57,9 +58,8 @@ bool IsIntegralOrMember(const ExprTerm* value) {
 }
 bool IsString(const ExprTerm* value) { return value && value->TermClass() == TermString; }
 
-bool IsSignedType(int32_t type) { return TypeHasAttr(type, AttrSigned); }
-
-// An untyped integer is signed when it was written negative.
+// An untyped integer is signed when marked negative: written so, or a negative Long that an
+// operation gave.
 bool IsSignedValue(const ExprTerm* value) {
     return value->TermClass() == TermIntegral ? value->NegativeMark()
                                               : IsSignedType(value->TermClass());
@@ -297,18 +297,17 @@ ExprTerm* LibFunc::EvaluateConversion(int32_t id, int32_t wanted, ExprList* args
     const uint32_t word = v1->Word();
     switch (id) {
     case LibAbs: {
+        // The lowest value of a signed type is its own absolute value, as the code leaves
+        // it (the negation wraps around).
         ExprTerm* v = ConstArg(args, 0, wanted);
         const int32_t t = v->TermClass();
         if (IsSmallIntegral(t)) return ExprTerm::NewConstant(block, t, word & 0xFF);
-        if (t == DtypeInt)
-            return ExprTerm::NewConstant(
-                block, t, int32_t(v->Word()) < 0 ? (-v->Word()) & 0x7FFF : v->Word());
         if (t == DtypeUInt) return ExprTerm::NewConstant(block, t, v->Word() & 0xFFFF);
-        if (t == DtypeLong || t == DtypeULong || t == DtypeIntegral) {
-            if (!IsSignedValue(v)) return new ExprTerm(*v);
-            return ExprTerm::NewConstant(block, t, std::fabs(double(int32_t(v->Word()))));
-        }
-        return IsReal(v) ? NewReal(block, std::fabs(v->Real())) : nullptr;
+        if (IsReal(v)) return NewReal(block, std::fabs(v->Real()));
+        if (!IsIntegral(v)) return nullptr;
+        const uint32_t magnitude = v->IntegralNumber() < 0 ? 0u - v->Word() : v->Word();
+        if (t == DtypeIntegral) return NewUntypedResult(block, magnitude);
+        return IsSignedValue(v) ? NewIntegralTerm(block, t, magnitude) : new ExprTerm(*v);
     }
     case LibCBool: return type == DtypeByte ? ExprTerm::NewBoolean(block, word != 0) : nullptr;
     case LibCByte:
@@ -477,8 +476,8 @@ ExprTerm* LibFunc::EvaluateBytes(int32_t id, int32_t wanted, ExprList* args) {
         if (!IsIntegral(v) || !IsIntegral(v2)) return nullptr;
         // The count is a Byte; one of 32 or more shifts every bit out, as the code does.
         const uint32_t count = v2->Word() & 0xFF;
-        // An untyped integer shifts as Long when written negative, else as UnsignedLong.
-        const bool signedShift = t == DtypeIntegral ? v->NegativeMark() : IsSignedType(t);
+        // An untyped integer shifts as the Long it is unless it is a larger constant.
+        const bool signedShift = t == DtypeIntegral ? v->IntegralNumber() < 0 : IsSignedType(t);
         const auto sign = int32_t(DataTypeTruncate(t, v->Word()));
         uint32_t shifted;
         if (id == LibShl)
@@ -488,11 +487,7 @@ ExprTerm* LibFunc::EvaluateBytes(int32_t id, int32_t wanted, ExprList* args) {
         else
             shifted = count >= 32 ? 0 : DataTypeTruncate(t, v->Word()) >> count;
         const uint32_t result = DataTypeTruncate(t, shifted);
-        if (t == DtypeIntegral && signedShift && int32_t(result) < 0) {
-            ExprTerm* negative = ExprTerm::NewConstant(block, t, -double(int32_t(result)));
-            negative->NegateConst();
-            return negative;
-        }
+        if (t == DtypeIntegral) return NewUntypedResult(block, result);
         return ExprTerm::NewConstant(block, t,
                                      IsSignedType(t) ? double(int32_t(result)) : double(result));
     }
@@ -522,15 +517,23 @@ ExprTerm* LibFunc::EvaluateBytes(int32_t id, int32_t wanted, ExprList* args) {
                                    ? (max ? int32_t(x) > int32_t(y) : int32_t(x) < int32_t(y))
                                    : (max ? x > y : x < y);
         const uint32_t result = firstWins ? x : y;
+        if (TypeOf(args, 0) == DtypeIntegral && TypeOf(args, 1) == DtypeIntegral)
+            return NewUntypedResult(block, result);
         return ExprTerm::NewConstant(
             block, first, IsSignedType(first) ? double(int32_t(result)) : double(result));
     }
     case LibIIf: {
+        // The value chosen takes the type of the choice, an untyped one its own.
+        int32_t as = TypeHasAttr(wanted, AttrValue) ? wanted : ResultType(args);
+        if (TypeHasAttr(as, AttrLiteral)) as = DtypeAny;
         ExprTerm* condition = ConstArg(args, 0, DtypeBool);
-        ExprTerm* a = ConstArg(args, 1, wanted);
-        ExprTerm* b = ConstArg(args, 2, wanted);
+        ExprTerm* a = ConstArg(args, 1, as);
+        ExprTerm* b = ConstArg(args, 2, as);
         if (!condition || !a || !b) return nullptr;
-        return new ExprTerm((condition->Word() & 0xFF) ? *a : *b);
+        const ExprTerm& chosen = (condition->Word() & 0xFF) ? *a : *b;
+        if (as == DtypeAny && chosen.TermClass() == TermIntegral)
+            return NewUntypedResult(block, chosen.Word());
+        return new ExprTerm(chosen);
     }
     default: return nullptr;
     }
@@ -574,32 +577,32 @@ ExprTerm* LibFunc::EvaluateStrings(int32_t id, ExprList* args) {
         return ExprTerm::NewString(block, text, true);
     }
     case LibCStrHex: {
-        // Upper-case digits and leading zeros, as the run-time conversion writes them.
+        // Lower-case digits and leading zeros, as the run-time conversion writes them.
         char text[24];
         const uint32_t word = v1->Word();
         switch (type) {
-        case DtypeBool: std::snprintf(text, sizeof text, "%02X", word ? 255u : 0u); break;
+        case DtypeBool: std::snprintf(text, sizeof text, "%02x", word ? 255u : 0u); break;
         case DtypeByte:
         case DtypeBit:
-        case DtypeNibble: std::snprintf(text, sizeof text, "%02X", word & 0xFF); break;
+        case DtypeNibble: std::snprintf(text, sizeof text, "%02x", word & 0xFF); break;
         case DtypeInt:
         case DtypeUInt:
         case DtypeEnumMbr:
-        case DtypeEnum: std::snprintf(text, sizeof text, "%04X", word & 0xFFFF); break;
+        case DtypeEnum: std::snprintf(text, sizeof text, "%04x", word & 0xFFFF); break;
         case DtypeLong:
         case DtypeULong:
         case DtypeIntegral:
-            std::snprintf(text, sizeof text, "%08lX",
+            std::snprintf(text, sizeof text, "%08lx",
                           static_cast<unsigned long>(DataTypeTruncate(type, word)));
             break;
         case DtypeSng:
         case DtypeDoub:
         case DtypeReal:
             if (DoublePattern(type))
-                std::snprintf(text, sizeof text, "%016llX",
+                std::snprintf(text, sizeof text, "%016llx",
                               static_cast<unsigned long long>(Pattern(v1->Real(), true)));
             else
-                std::snprintf(text, sizeof text, "%08lX",
+                std::snprintf(text, sizeof text, "%08lx",
                               static_cast<unsigned long>(Pattern(v1->Real(), false)));
             break;
         default: return nullptr;

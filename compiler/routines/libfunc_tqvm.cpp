@@ -188,9 +188,8 @@ void LibFunc::PromoteMinMaxType(int32_t& a, int32_t& b) {
 }
 
 void LibFunc::MinMaxTypes(ExprList* args, int32_t& first, int32_t& second) {
-    auto negative = [&](int32_t n) { return IsNegativeLiteral(args ? args->GetExpr(n) : nullptr); };
-    if (first == DtypeIntegral && second == DtypeIntegral && (negative(0) || negative(1)))
-        first = second = DtypeLong;
+    if (first == DtypeIntegral && second == DtypeIntegral && args)
+        first = second = UntypedPairType(args->GetExpr(0), args->GetExpr(1));
     PromoteMinMaxType(first, second);
 }
 
@@ -321,8 +320,8 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
         if (!call.Arg(0)) return true;
         ExprTerm* constant = call.Const(0);
         if (call.TypeOf(0) == DtypeIntegral && constant) {
-            const int32_t v = int32_t(constant->Word());
-            out->EmitPushLong(constant->NegativeMark() && v < 0 ? uint32_t(-v) : constant->Word());
+            const bool negative = constant->IntegralNumber() < 0;
+            out->EmitPushLong(negative ? 0u - constant->Word() : constant->Word());
             result = DtypeLong;
             return true;
         }
@@ -351,8 +350,7 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
     case LibShl:
     case LibShr: {
         if (!call.Arg(0)) return true;
-        const int32_t untyped = IsNegativeLiteral(call.Arg(0)) ? DtypeLong : DtypeULong;
-        const int32_t type = call.GenOwn(0, untyped, DtypeSng);
+        const int32_t type = call.GenOwn(0, UntypedComputeType(call.Arg(0)), DtypeSng);
         result = type;
         const bool left = id == LibShl;
         ExprTerm* count = call.Const(1);
@@ -436,7 +434,7 @@ bool LibFunc::EmitVmArithmetic(VmCall& call, int32_t id, int32_t wanted, int32_t
         if (call.Count() < 3) return true;
         int32_t type = wanted;
         if (!TypeHasAttr(type, AttrValue) || type == DtypeAny) type = ResultType(call.args);
-        if (type == DtypeIntegral) type = DtypeLong;
+        if (type == DtypeIntegral) type = UntypedPairType(call.Arg(1), call.Arg(2));
         if (IsRealType(type)) type = DtypeSng;
         call.Gen(0, DtypeBool);
         call.Gen(1, type);
@@ -501,7 +499,7 @@ bool LibFunc::EmitVmStrings(VmCall& call, int32_t id, int32_t&, ValList* strTemp
         return true;
     case LibCStr: {
         if (!call.Arg(0)) return true;
-        const int32_t type = call.GenOwn(0, DtypeLong, DtypeSng);
+        const int32_t type = call.GenOwn(0, UntypedComputeType(call.Arg(0)), DtypeSng);
         if (type == DtypeBool) call.Sys(SC_CVTS_X);
         if (TypeIsOneOf(type, {DtypeByte, DtypeBit, DtypeNibble})) call.Sys(SC_CVTS_B);
         if (type == DtypeInt) call.Sys(SC_CVTS_I);

@@ -406,6 +406,7 @@ void ReturnValue::EmitClear(CodeGen* gen, Code* out) {
     }
     if (dataType != DtypeStruct) {
         Variable::EmitClear(gen, out);
+        EmitVmZero(out);
         return;
     }
     // A structure result starts cleared, its members set up as they need.
@@ -416,6 +417,17 @@ void ReturnValue::EmitClear(CodeGen* gen, Code* out) {
     if (!AggregateFlag(AttrStrKind42 | AttrClass)) return;
     out->EmitOpWord(PSHR_A, Address());
     EmitStructInitCall(gen, out, nullptr, true);
+}
+
+void ReturnValue::EmitVmZero(Code* out) {
+    if ((flags & VarByRef) || dataType == DtypeStr || !AddressKnown() ||
+        !procedure->ResultMayBeUnset())
+        return;
+    static const uint8_t Stores[] = {0, POPR_B, POPR_W, 0, POPR_D};
+    const uint32_t size = DataTypeStorageSize(dataType);
+    if (size >= sizeof Stores || !Stores[size]) return;
+    out->EmitPushInt(0, size);
+    out->EmitOpWord(Stores[size], Address());
 }
 
 void ReturnValue::EmitCInit(CodeGen* gen, Code* out) {
@@ -434,12 +446,14 @@ void ReturnValue::EmitCInit(CodeGen* gen, Code* out) {
             out->Append(";\n");
         }
     }
+    // An abstract stub, and a result that a way out of the body may leave unset, give 0.
     const bool abstractStub = (procedure->Flags() & ProcAbstract) && !procedure->BodyIsExecutable();
+    const bool zeroed = abstractStub || procedure->ResultMayBeUnset();
     const char* zero = nullptr;
-    if (abstractStub &&
-        ((dataType >= DtypeBool && dataType <= DtypeULong) || dataType == DtypeEnum))
+    if (zeroed && ((dataType >= DtypeBool && dataType <= DtypeULong) || dataType == DtypeEnum ||
+                   dataType == DtypeBit || dataType == DtypeNibble))
         zero = "0";
-    else if (abstractStub && (dataType == DtypeSng || dataType == DtypeDoub))
+    else if (zeroed && (dataType == DtypeSng || dataType == DtypeDoub))
         zero = "0.0";
     if (zero) {
         out->Indent(1);

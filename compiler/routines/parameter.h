@@ -145,6 +145,8 @@ public:
 private:
     int32_t MakeCLocal();
     void EmitCInit(CodeGen* gen, Code* out);
+    // TQVM: a scalar result that a way out of the body may leave unset starts as 0.
+    void EmitVmZero(Code* out);
     bool IsSubByteText(const CodeGen* gen) const;
 
     Procedure* procedure;

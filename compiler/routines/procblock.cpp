@@ -121,21 +121,38 @@ Symbol* ProcBlock::LookupClassMember(const std::string& className, const char* n
     return nullptr;
 }
 
-// The warnings about locals that hide the object's members; the result counts errors
-// only, which the warnings are not.
+// The warnings about locals that hide the object's members: its data members, then the
+// constants, methods and other names of its class and the classes it derives from. The
+// result counts errors only, which the warnings are not.
 int32_t ProcBlock::CheckHiding() {
     const bool wanted = procedure && (procedure->WarningBits() & WarnHiddenData);
     if (wanted && memberTable && symbols) {
-        for (Symbol* member = memberTable->Head(); member; member = member->NextInTable()) {
-            Symbol* local = symbols->LookupQualified(member->Name(), 3);
-            if (!local) continue;
-            // A local belongs to the class of its method.
-            Symbol* localClass = local->GetClass() ? local->GetClass() : procedure->GetClass();
-            const bool apart = localClass != member->GetClass();
-            if (apart && (local->IsPrivate() || member->IsPrivate())) continue;
-            local->Error(MsgWarning, "%u|%s \"%s\" hides class %s", WarningNumber(WarnHiddenData),
-                         LocalNoun(local->Kind()), local->Name(), MemberNoun(member->Kind()));
-        }
+        for (Symbol* member = memberTable->Head(); member; member = member->NextInTable())
+            WarnIfHidden(member);
+        for (auto* c = dynamic_cast<Class*>(procedure->GetClass()); c; c = c->Base())
+            for (Symbol* member = c->MemberSymTab() ? c->MemberSymTab()->Head() : nullptr;
+                 member; member = member->NextInTable())
+                if (member->Kind() != SymClassMember && !NamesThisProcedure(member))
+                    WarnIfHidden(member);
     }
     return Block::CheckHiding();
+}
+
+// The procedure and its overloads share the name its return value has: that local hides
+// none of them.
+bool ProcBlock::NamesThisProcedure(const Symbol* member) const {
+    return CompareNoCase(member->Name(), procedure->Name()) == 0;
+}
+
+// Warning 5 at a local of the member's name, unless the two belong to different classes
+// and either is Private.
+void ProcBlock::WarnIfHidden(Symbol* member) {
+    Symbol* local = symbols->LookupQualified(member->Name(), 3);
+    if (!local || local == member) return;
+    // A local belongs to the class of its method.
+    Symbol* localClass = local->GetClass() ? local->GetClass() : procedure->GetClass();
+    const bool apart = localClass != member->GetClass();
+    if (apart && (local->IsPrivate() || member->IsPrivate())) return;
+    local->Error(MsgWarning, "%u|%s \"%s\" hides class %s", WarningNumber(WarnHiddenData),
+                 LocalNoun(local->Kind()), local->Name(), MemberNoun(member->Kind()));
 }

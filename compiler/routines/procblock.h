@@ -15,6 +15,8 @@ public:
 
     int32_t BlockType() const override;
     int32_t CheckHiding() override;
+    void WarnIfHidden(Symbol* member);
+    bool NamesThisProcedure(const Symbol* member) const;
     Symbol* LookupInScope(const ScopeName& name, ExprList* args, uint32_t flags) override;
 
     // Replaces (and deletes) the member table; a null table is ignored.

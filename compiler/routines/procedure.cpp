@@ -347,13 +347,21 @@ void Procedure::AddCallsOf(Procedure* other) {
         AddCall(static_cast<Procedure*>(other->calls.GetAt(i)));
 }
 
+// Depth first as the calls lead, on a stack of its own: a chain of calls may be longer
+// than the machine stack.
 void Procedure::CollectCallees(ObjPtrList* list) {
     if (!list) return;
-    for (int32_t i = 0; i < calls.Count(); i++) {
-        auto* callee = static_cast<Procedure*>(calls.GetAt(i));
+    std::vector<std::pair<Procedure*, int32_t>> path{{this, 0}};
+    while (!path.empty()) {
+        auto& [caller, next] = path.back();
+        if (next == caller->calls.Count()) {
+            path.pop_back();
+            continue;
+        }
+        auto* callee = static_cast<Procedure*>(caller->calls.GetAt(next++));
         if (list->Contains(callee)) continue;
         list->Add(callee);
-        callee->CollectCallees(list);
+        path.emplace_back(callee, 0);
     }
 }
 
@@ -587,6 +595,8 @@ bool Procedure::LocalsLaidOut() const { return localsLaidOut; }
 bool Procedure::CallResultCastable() const { return true; }
 bool Procedure::HasCode() const { return !generated || codeSize > 0; }
 bool Procedure::EmitObjectArg(CodeGen*, Code*, Procedure*, Expression*) { return false; }
+
+Expression** Procedure::CallObjectSlot() { return nullptr; }
 uint32_t Procedure::AllowedFlags() const { return ProcAllowedFlags; }
 bool Procedure::ReturnWarningApplies() const { return true; }
 bool Procedure::IsBuiltIn() const { return false; }
@@ -728,11 +738,51 @@ void Procedure::CountParamBytes(Parameter* p) {
 
 // ---- Check ----
 
+namespace {
+
+// A call is checked after its callee (the callee's parameters and body first), so a chain
+// of calls checks its bodies one inside the other. The machine stack holds so many of
+// them at once; a callee met deeper has its signature checked at once and its body after
+// the outermost body, from this list.
+constexpr int MaxNestedBodyChecks = 100;
+int nestedBodyChecks = 0;
+std::vector<Procedure*> waitingBodies;
+
+// Counts a body check that is under way, also when the error limit ends it.
+struct NestedBodyCheck {
+    NestedBodyCheck() { ++nestedBodyChecks; }
+    ~NestedBodyCheck() { --nestedBodyChecks; }
+};
+
+}  // namespace
+
 int32_t Procedure::Check() {
     if (checkDone) return 0;
     int32_t errors = Resolve();
     Symbol::Check();
     errors += CheckIdentifier() + CheckParameters();
+    if (nestedBodyChecks >= MaxNestedBodyChecks) {
+        waitingBodies.push_back(this);
+        return errors;
+    }
+    if (nestedBodyChecks == 0) waitingBodies.clear();
+    {
+        NestedBodyCheck nested;
+        errors += CheckBody();
+    }
+    if (nestedBodyChecks > 0) return errors;
+    while (!waitingBodies.empty()) {
+        Procedure* waiting = waitingBodies.back();
+        waitingBodies.pop_back();
+        NestedBodyCheck nested;
+        errors += waiting->CheckBody();
+    }
+    return errors;
+}
+
+// The statements of the body (or the form of a declared one), then the overloads.
+int32_t Procedure::CheckBody() {
+    int32_t errors = 0;
     if (!(flags & (ProcDeclared | ProcBased))) {
         if (body) {
             if (Statement* first = body->FirstStatement()) first->AddToProcedure(false);
@@ -876,11 +926,45 @@ void Procedure::Finish() {
 
 bool Procedure::RaiseLevel(int16_t value) { return FlowPass(value) != 0; }
 
-// Each level runs once; a procedure met again while its own pass runs is recursive.
+namespace {
+
+// A call runs its callee's pass first, so a chain of calls runs its passes one inside the
+// other. The machine stack holds so many of them at once; a callee met deeper answers as
+// a recursive one does (it may return, it has effects) and runs its pass after the
+// outermost one, from this list.
+constexpr int MaxNestedFlows = 100;
+int nestedFlows = 0;
+std::vector<std::pair<Procedure*, int16_t>> waitingFlows;
+
+struct NestedFlow {
+    NestedFlow() { ++nestedFlows; }
+    ~NestedFlow() { --nestedFlows; }
+};
+
+}  // namespace
+
 uint8_t Procedure::FlowPass(int16_t n) {
+    if (nestedFlows == 0) waitingFlows.clear();
+    uint8_t result;
+    {
+        NestedFlow nested;
+        result = NestedFlowPass(n);
+    }
+    if (nestedFlows > 0) return result;
+    while (!waitingFlows.empty()) {
+        auto [waiting, pass] = waitingFlows.back();
+        waitingFlows.pop_back();
+        NestedFlow nested;
+        waiting->NestedFlowPass(pass);
+    }
+    return result;
+}
+
+// Each level runs once; a procedure met again while its own pass runs is recursive.
+uint8_t Procedure::NestedFlowPass(int16_t n) {
     // A procedure first reached at a later pass runs the passes before it first: its
     // versions are built in pass 0.
-    if (n > 0 && flowLevel < n - 1 && !flowBusy) FlowPass(static_cast<int16_t>(n - 1));
+    if (n > 0 && flowLevel < n - 1 && !flowBusy) NestedFlowPass(static_cast<int16_t>(n - 1));
     SetLevel(n);
     if (flowLevel >= n) {
         if (n < 1) return 1;
@@ -889,6 +973,10 @@ uint8_t Procedure::FlowPass(int16_t n) {
     }
     if (flowBusy) {
         inlineRecursion = true;
+        return 1;
+    }
+    if (body && nestedFlows > MaxNestedFlows) {
+        waitingFlows.emplace_back(this, n);
         return 1;
     }
     if (Expression* baseExpr = BaseExpression()) {
@@ -902,6 +990,7 @@ uint8_t Procedure::FlowPass(int16_t n) {
         // Only whether the flow has begun is read later: one walk at the first pass marks
         // every statement, also those the flow leaves unvisited.
         if (flowLevel < 0) body->SetReachState(static_cast<int16_t>(n));
+        if (n == 3) MarkLiveVersions(definitions);
         result = body->SetFlow(n) ? 1 : 0;
         flowBusy = false;
         flowLevel = n;
@@ -910,10 +999,30 @@ uint8_t Procedure::FlowPass(int16_t n) {
     if (n == 1 || n == 2) flowResult12 = result;
     if (n == 3) {
         flowDone = true;
-        hasEffect = result;
+        hasEffect = result && !DoesNothing();
         CloseBlockVersions(body);
+        std::vector<Statement*>().swap(definitions);
     }
     return result;
+}
+
+// A plain Sub whose body keeps no live statement and has no object to build does nothing
+// a caller could see, so that useless-code removal may drop its calls. Functions (a call
+// gives a value), methods (which a derived class may override), interrupt, task and
+// external procedures keep theirs.
+bool Procedure::DoesNothing() const {
+    constexpr uint32_t kept = ProcHasResult | ProcDeclared | ProcExternalFile | ProcBased |
+                              ProcInterruptAttr | ProcNaked | ProcTask | ProcEntryPoint |
+                              ProcUserInit | ProcUserTask;
+    if (Kind() != SymProcedure || (flags & kept) || returnValue || !body ||
+        body->HasLiveStatements())
+        return false;
+    SymTab* locals = body->Symbols();
+    for (Symbol* s = locals ? locals->Head() : nullptr; s; s = s->NextInTable()) {
+        Variable* variable = AsVariable(s);
+        if (variable && variable->ClassType()) return false;
+    }
+    return true;
 }
 
 // The caller reads the result: its last version is used. A function of one assignment

@@ -189,6 +189,9 @@ public:
     // The object argument of a call (methods): the object expression, else the calling
     // method's own object; nothing for a plain procedure.
     virtual bool EmitObjectArg(CodeGen* gen, Code* out, Procedure* caller, Expression* object);
+    // Where the call being written keeps the expression of its object (methods), so that C
+    // text can compute it ahead of the arguments; none for a plain procedure.
+    virtual Expression** CallObjectSlot();
     virtual void EmitCallTarget(CodeGen* gen, Code* out, Procedure* caller);
     virtual uint32_t AllowedFlags() const;
     virtual void EmitParamList(CodeGen* gen, Code* out, Parameter* first, uint32_t mode);
@@ -213,6 +216,10 @@ public:
     void SetReturnDataType(int32_t dataType);
     void SetReturnUserType(const char* typeName);
     ReturnValue* GetReturnValue() const { return returnValue; }
+    // A scalar result that some way out of the body leaves unset; it starts as 0.
+    bool ResultMayBeUnset() const;
+    // Exit Function (first flow pass): the result's version there.
+    void NoteResultAtExit(VarVersion* version);
     void SetTask(bool on);
     bool IsTask() const { return (flags & ProcTask) != 0; }
     void SetAlias(const char* text, bool copy);
@@ -283,6 +290,7 @@ public:
     // Flow and value tracking.
     bool RunFlow(int16_t pass) { return RaiseLevel(pass); }
     uint8_t FlowPass(int16_t pass);
+    uint8_t NestedFlowPass(int16_t pass);
     Symbol* GetVarRef(Symbol* variable);
     VarVersion* CurrentVersion(Symbol* variable);
     VarVersion* VersionOf(Symbol* variable, int32_t n);
@@ -354,6 +362,8 @@ public:
 
     // Fields.
     ProcBlock* Body() const { return body; }
+    bool DoesNothing() const;
+    void EmitCEffectArgs(CodeGen* gen, Code* out, ExprList* args);
     Block* CurrentBlock() const { return currentBlock; }
     Statement* EndStatement() const { return endStatement; }
     int32_t LocalSpace() const { return localSpace; }
@@ -364,6 +374,8 @@ public:
     bool InlineRecursion() const { return inlineRecursion; }
     bool NoCallOverhead() const { return noCallOverhead; }
     void SetNoCallOverhead(bool value) { noCallOverhead = value; }
+    // An assignment or phi that defines a version (first flow pass).
+    void NoteDefinition(Statement* definition) { definitions.push_back(definition); }
     bool ContainsGoto() const { return containsGoto; }
     void SetContainsGoto(bool value) { containsGoto = value; }
     bool ExitJumpUsed() const { return exitJumpUsed; }
@@ -390,6 +402,9 @@ protected:
     friend class CallList;
 
     void FlowReturnValue(int16_t n);
+    // The result's version at the end of the body is unset (undefined), or without the
+    // flow passes the result is never assigned.
+    bool ResultUnsetAtEnd() const;
     // The warnings given once when the body is generated.
     void WarnAtBodyEnd();
     void EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t address);
@@ -399,6 +414,7 @@ protected:
     // Works out the stack use right after the code is made, while the statements are
     // fresh, when every figure the walk reads is final; otherwise it waits to be asked.
     void SettleStackUse();
+    void SettleCalleesFirst();
     void EmitCBody(CodeGen* gen, Code* out);
     // How an argument of a parameter is actually passed in a call.
     bool PassesByAddress(Parameter* parameter) const;
@@ -426,6 +442,7 @@ protected:
     int32_t ResolveReturnUserType();
     int32_t CheckBasicXResult();
     int32_t CheckDeclaredBody();
+    int32_t CheckBody();
     int32_t CheckBaseExpression();
     void FileTableTargets();
     int32_t CheckSpecialSignature(const char* noun);
@@ -472,6 +489,8 @@ protected:
         Expression* callSiteBaseExpr = nullptr;
         ExprTerm* constResult = nullptr;
         SymTab* argVersionTable = nullptr;
+        // The result's versions where Exit Function leaves the body.
+        std::vector<VarVersion*> exitResults;
         int32_t inlineFrameOffset = 0;
         int32_t nativeStackSize = 50;
     };
@@ -496,6 +515,9 @@ protected:
     // The same records by the variable each tracks, in address order: found without making
     // the record's qualified name again.
     std::vector<std::pair<const Variable*, Symbol*>> varRefIndex;
+    // The assignments and phis that define versions, noted in the first pass for the
+    // liveness marking before the last; freed after it.
+    std::vector<Statement*> definitions;
     uint32_t codeStart = 0;
     uint32_t codeSize = 0;
     int32_t paramCount = 0;

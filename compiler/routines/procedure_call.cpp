@@ -16,6 +16,7 @@
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/ctext.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
 
@@ -147,16 +148,45 @@ int32_t Procedure::EmitCallSequence(CodeGen* gen, Code* out, int32_t, ExprList* 
     } else if (makeCall && base) {
         EmitVmIndirectCall(gen, out, base, object, caller, atLine);
     } else if (makeCall && cOutput) {
-        EmitCallTarget(gen, out, caller);
-        EmitCallArgs(gen, type, args, out, &strTemps, argsNeeded);
-        out->Append(")");
+        // The object and the arguments are computed in TQVM order; an argument passed by
+        // address stays where the call names it.
+        std::vector<CSequence::Slot> slots;
+        if (Expression** objectSlot = CallObjectSlot()) slots.push_back({objectSlot});
+        ExprList* node = args;
+        for (Parameter* p = params; p && node; p = p->Next()) {
+            if (p->IsObjectParam()) continue;
+            slots.push_back({nullptr, node, !PassesByAddress(p) && !PassesReference(p)});
+            node = node->Next();
+        }
+        CSequence order(std::move(slots));
+        Code call(out->codeType);
+        EmitCallTarget(gen, &call, caller);
+        EmitCallArgs(gen, type, args, &call, &strTemps, argsNeeded);
+        call.Append(")");
+        order.Write(&call, out);
     } else if (makeCall && (flags & ProcInline)) {
         EmitBody(gen, out, true);
     } else if (makeCall) {
         EmitCallTarget(gen, out, caller);
+    } else if (cOutput) {
+        EmitCEffectArgs(gen, out, args);
     }
     EmitAfterCall(gen, type, args, out, &strTemps, argsNeeded);
     return type;
+}
+
+// A call left out keeps what its arguments do: each argument that calls something is
+// evaluated for that alone, as the VM code does (EmitVmArg).
+void Procedure::EmitCEffectArgs(CodeGen* gen, Code* out, ExprList* args) {
+    const char* separator = "";
+    for (int32_t i = 0; args && i < args->Count(); i++) {
+        Expression* argument = args->GetExpr(i);
+        if (!argument || !argument->HasCall()) continue;
+        out->Printf("%s(void)(", separator);
+        argument->GenerateCode(gen, argument->DataType(), out, 0);
+        out->Append(")");
+        separator = ", ";
+    }
 }
 
 // The address is pushed, the call site records where it may lead, and the call takes

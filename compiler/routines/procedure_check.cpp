@@ -332,7 +332,8 @@ int32_t Procedure::CheckArgument(Block* where, uint32_t atLine, Parameter* p, Ex
                                  int32_t n, Statement* statement, int32_t* argType) {
     if (!argument) return 0;
     int32_t errors = argument->IsChecked() ? 0 : argument->InferType(0);
-    if (argument->DataType() == DtypeAny) return errors;
+    // An argument that failed has said so: how it is passed says nothing more.
+    if (errors || argument->DataType() == DtypeAny) return errors;
     if (p->DeclaredPassing() == PassByRef || p->IsArrayParam()) {
         errors += CheckByRefArgument(where, atLine, p, argument, n, argType);
     } else if (!NeedsArgTemp(p, argument)) {
@@ -482,9 +483,10 @@ int32_t Procedure::CheckTaskArgument(Block* where, uint32_t atLine, Parameter* p
     int32_t errors = 0;
     const bool vmCode = CodeGenKind() == CodeTypeVm;
     // A String passed by value reaches the task through a string temporary of the
-    // starting procedure, which later statements reuse while the task runs.
+    // starting procedure, which later statements reuse while the task runs; native task
+    // starts pass words, and a String is none, on either back end.
     const bool stringTemp = argument->DataType() == DtypeStr && p->DeclaredPassing() == PassByVal;
-    if (vmCode && !IsBuiltIn() && (argument->TempDepth(0) > 0 || stringTemp))
+    if (!IsBuiltIn() && ((vmCode && argument->TempDepth(0) > 0) || stringTemp))
         errors += CallError(where, atLine,
                             "the expression provided for parameter %u cannot be used because it "
                             "requires temporary stack space",

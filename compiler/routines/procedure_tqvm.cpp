@@ -1,6 +1,7 @@
 // Procedure code: the frame layout, the body with its warnings, the TQVM byte sequence
 // of a body (local space, statements, exit jumps, return), the pool of string
 // temporaries and the stack-use figures of procedures and tasks.
+#include <algorithm>
 #include <cstdio>
 
 #include "common/util/dtype.h"
@@ -17,6 +18,8 @@
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/procedure.h"
+
+#include <vector>
 #include "compiler/target/codegen.h"
 #include "compiler/tree/expression.h"
 #include "compiler/tree/statement.h"
@@ -40,6 +43,23 @@ Variable* NewStrTemp(Module* module, uint32_t index, int32_t offset) {
 
 // The largest frame of locals and temporaries a procedure's stack adjustment reaches.
 constexpr uint32_t MaxFrameSpace = 0x7FFF;
+
+// A local array, structure or object of the block or of a block inside it: one that
+// starts cleared.
+bool HoldsClearedLocal(const Block* block) {
+    for (Symbol* s = block->Symbols() ? block->Symbols()->Head() : nullptr; s;
+         s = s->NextInTable()) {
+        if (s->Kind() != SymVariable) continue;
+        auto* local = static_cast<Variable*>(s);
+        const int32_t type = local->DataType();
+        if (local->StorageClass() == StorageFrame && !(local->Flags() & VarByRef) &&
+            (local->DimensionCount() || type == DtypeStruct || type == DtypeClass))
+            return true;
+    }
+    for (Statement* child = block->FirstStatement(); child; child = child->Next())
+        if (child->IsBlock() && HoldsClearedLocal(static_cast<const Block*>(child))) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -188,9 +208,7 @@ void Procedure::WarnAtBodyEnd() {
     // every path set it; otherwise (or untracked) a result counts as set once assigned. A
     // structure result starts cleared, and its members are set one by one.
     if (!returnValue || !ReturnWarningApplies() || !(warnings & WarnUndefinedVar)) return;
-    if (dataType == DtypeStruct || dataType == DtypeClass) return;
-    VarVersion* version = flowDone ? returnValue->CurrentVersion() : nullptr;
-    if (version ? version->State() != VersionUndefined : returnValue->AssignedOnce()) return;
+    if (dataType == DtypeStruct || dataType == DtypeClass || !ResultUnsetAtEnd()) return;
     const char* format = nullptr;
     if (BodyIsExecutable())
         format = "%u|\"%s\", not all paths set the return value";
@@ -201,6 +219,23 @@ void Procedure::WarnAtBodyEnd() {
         endStatement->Error(MsgWarning, format, WarningNumber(WarnUndefinedVar), Name());
     else
         Error(MsgWarning, format, WarningNumber(WarnUndefinedVar), Name());
+}
+
+bool Procedure::ResultUnsetAtEnd() const {
+    VarVersion* version = flowDone ? returnValue->CurrentVersion() : nullptr;
+    return version ? version->State() == VersionUndefined : !returnValue->AssignedOnce();
+}
+
+bool Procedure::ResultMayBeUnset() const {
+    if (!returnValue || dataType == DtypeStruct || dataType == DtypeClass) return false;
+    if (ResultUnsetAtEnd()) return true;
+    const std::vector<VarVersion*>& exits = rareParts.Read().exitResults;
+    return std::any_of(exits.begin(), exits.end(),
+                       [](const VarVersion* v) { return v->State() == VersionUndefined; });
+}
+
+void Procedure::NoteResultAtExit(VarVersion* version) {
+    if (version) rareParts.Own().exitResults.push_back(version);
 }
 
 // Local space, statements, then either the inline clean-up or the return.
@@ -215,7 +250,13 @@ void Procedure::EmitVmBody(CodeGen* gen, Code* out, bool expandInline, uint32_t 
         out->expansionStart = out->Size();
     }
     if (body) body->MarkInitStart(out);
-    if (localSpace > 0) out->EmitAddConst(localSpace);
+    // Local arrays, structures and objects start cleared: the stack adjustment clears
+    // what it adds, where the short form of 1, 2 or 4 bytes (a duplicate of the stack's
+    // top) would not.
+    if (localSpace > 0 && localSpace <= 4 && body && HoldsClearedLocal(body))
+        out->EmitOpByte(ADDSP_B, static_cast<uint32_t>(localSpace));
+    else if (localSpace > 0)
+        out->EmitAddConst(localSpace);
     if (body) {
         body->MarkInitEnd(out);
     }
@@ -267,15 +308,33 @@ void Procedure::AddExitJump(uint32_t offset) {
 
 // ---- Stack use ----
 
+namespace {
+
+// A walk asks for the figure of each callee it meets, so a chain of calls walks its
+// bodies one inside the other. The machine stack holds so many of them at once; a walk
+// asked for deeper first works out the figures of the chain ahead from its far end.
+constexpr int MaxNestedStackWalks = 100;
+int nestedStackWalks = 0;
+
+struct NestedStackWalk {
+    NestedStackWalk() { ++nestedStackWalks; }
+    ~NestedStackWalk() { --nestedStackWalks; }
+};
+
+}  // namespace
+
 // A procedure met again while its own figure is computed adds what is known so far.
 int32_t Procedure::StackUse(bool withFrame) {
     if (!body) return 0;
     if (!stackBusy && !stackKnown) {
         Compiler* compiler = GetCompiler();
-        if (compiler && compiler->StackProbing())
+        if (compiler && compiler->StackProbing()) {
             compiler->SpoilStackProbe();  // not final yet: the probing walk is void
-        else
+        } else {
+            if (nestedStackWalks >= MaxNestedStackWalks) SettleCalleesFirst();
+            NestedStackWalk nested;
             WalkStackUse(nullptr);
+        }
     }
     int32_t use = bodyStackUse;
     if (!withFrame) return use;
@@ -297,6 +356,30 @@ void Procedure::WalkStackUse(Compiler* probing) {
     if (message) stackUncertain = true;
     stackKnown = true;
     UpdateStackSizeConst(TaskStackSize(true));
+}
+
+// Depth first along the calls, on a stack of its own, each callee's figure after those of
+// its own callees: the walks then find every figure they ask for. A callee on the way
+// there is busy, as it would be in the walks inside each other.
+void Procedure::SettleCalleesFirst() {
+    std::vector<std::pair<Procedure*, size_t>> path{{this, 0}};
+    stackBusy = true;
+    while (!path.empty()) {
+        auto& [caller, next] = path.back();
+        const std::vector<Procedure*>& callees = caller->Callees();
+        if (next < callees.size()) {
+            Procedure* callee = callees[next++];
+            if (callee->body && !callee->stackKnown && !callee->stackBusy) {
+                callee->stackBusy = true;
+                path.emplace_back(callee, 0);
+            }
+            continue;
+        }
+        Procedure* settled = caller;
+        path.pop_back();
+        settled->stackBusy = false;
+        if (settled != this) settled->StackUse(false);
+    }
 }
 
 // The figure is the one a later walk would find: the code no longer changes its stack

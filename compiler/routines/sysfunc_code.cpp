@@ -390,7 +390,7 @@ constexpr uint8_t CStrDigitsCode[] = {
     RET_B, 3,
 };
 
-// $CStrHex(result, value, size): two upper-case hex digits per byte, most significant
+// $CStrHex(result, value, size): two lower-case hex digits per byte, most significant
 // first. result reference at bp-9, value address at bp-7, size at bp-5; local: digit
 // index at 0.
 constexpr uint8_t CStrHexCode[] = {
@@ -426,7 +426,7 @@ constexpr uint8_t CStrHexCode[] = {
     PSHI_B, 10,
     CMPLT_B,
     BRA_T, W(3),                // to digit
-    PSHI_B, 7,
+    PSHI_B, 39,
     ADD_B,
     // digit:
     PSHI_B, 48,
@@ -683,8 +683,14 @@ constexpr uint8_t StrReplaceCode[] = {
     PSHR_W, W(-13),
     SCALL, SC_STRLEN,
     CVTX_W,
-    BRA_F, W(104),              // to done
+    BRA_F, W(117),              // to done
     PSHR_W, W(-9),
+    POPR_W, W(0),
+    // The search starts at 1 at least: StrFind from 0 finds nothing.
+    PSHR_W, W(0),
+    CVTX_W,
+    BRA_T, W(6),                // to loop
+    PSHI_W, W(1),
     POPR_W, W(0),
     // loop:
     PSHR_W, W(-7),

@@ -326,11 +326,17 @@ int32_t Device::CheckClockSettings(Compiler* compiler) {
                    ? double(rtcTimerFrequency) / (rtcCompare + 1) / rtcScale
                    : -1;
     if (!clockFrequency) {
-        compiler->Error(MsgError, "the main clock frequency parameter has not been specified");
+        compiler->Error(MsgError,
+                        "the main clock frequency parameter has not been specified: set "
+                        "clockFreq, the chip's clock in Hz (--device-parameter=clockFreq,16000000 "
+                        "or Option DeviceParameter clockFreq 16000000)");
         return 1;
     }
     if (rtcEnabled && !rtcFrequency) {
-        compiler->Error(MsgError, "the RTC frequency has been not specified");
+        compiler->Error(MsgError,
+                        "the RTC frequency has been not specified: set rtcFreq, the clock's tick "
+                        "rate in Hz (--device-parameter=rtcFreq,1000 or Option DeviceParameter "
+                        "rtcFreq 1000)");
         return 1;
     }
     if (x >= 0) {

@@ -343,6 +343,19 @@ bool HasProcessorModel(uint32_t deviceId) {
     return chip && CreateProcessor(chip->chipIndex, chip->variant) != nullptr;
 }
 
+std::string NearestDeviceNamesText(std::string_view name) {
+    // Suggestions a user can take: the rows of devices with a processor model.
+    std::vector<const char*> names;
+    for (const TQDeviceInfo* row = TQDeviceTable; row->name; row++)
+        if (HasProcessorModel(row->deviceId)) names.push_back(row->name);
+    for (const ChipInfo* row = ChipTable; row->fullName; row++)
+        if (HasProcessorModel(row->deviceId)) names.push_back(row->fullName);
+    std::string text;
+    for (const char* near : NearestNames(name, names, 5))
+        text += (text.empty() ? "nearest device names: " : ", ") + std::string(near);
+    return text;
+}
+
 const TQDeviceInfo* FindTQDeviceRow(uint32_t deviceId) {
     for (const TQDeviceInfo* row = TQDeviceTable; row->name; row++)
         if (row->deviceId == deviceId) return row;

@@ -3,6 +3,8 @@
 // speeds).
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // One row of a device pin table; a negative pin number ends the table.
 struct DevicePinInfo {
@@ -88,6 +90,10 @@ uint32_t LookupDeviceName(const char* name);
 
 // A device the compiler can build for: a TQ device, or a chip with a processor model.
 bool HasProcessorModel(uint32_t deviceId);
+
+// For a name that is no device: "nearest device names: " and the names of devices the
+// compiler builds for that are spelt nearest to it; empty when none is near.
+std::string NearestDeviceNamesText(std::string_view name);
 
 const TQDeviceInfo* FindTQDeviceRow(uint32_t deviceId);
 const ChipInfo* FindChipRow(uint32_t deviceId);

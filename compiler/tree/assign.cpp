@@ -14,6 +14,7 @@
 #include "compiler/routines/parameter.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/ctext.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/qualterm.h"
 #include "compiler/tree/sum.h"
@@ -133,8 +134,41 @@ int32_t StmtAssign::Check() {
             variable->CheckAssignment(type, target, value, block, line, target->TypeName(0));
         if (conflicts) trackable = 0;
         errors += conflicts;
+        if (!conflicts) WarnConstantRange(TargetType());
     }
     return errors;
+}
+
+namespace {
+
+// Whether a whole number keeps its value in a variable of the type, read either as signed
+// or as unsigned bits (&HFFFF fits an Integer, -1 a Byte); true for types without a range.
+bool FitsBits(int64_t number, int32_t type) {
+    int bits = 0;
+    switch (type) {
+    case DtypeBit: bits = 1; break;
+    case DtypeNibble: bits = 4; break;
+    case DtypeByte: bits = 8; break;
+    case DtypeInt:
+    case DtypeUInt: bits = 16; break;
+    case DtypeLong:
+    case DtypeULong: bits = 32; break;
+    default: return true;
+    }
+    return number >= -(int64_t{1} << (bits - 1)) && number <= (int64_t{1} << bits) - 1;
+}
+
+}  // namespace
+
+// With the data-range warning on, a constant whole number that the variable cannot hold
+// (Byte b = 300 stores 44) is reported.
+void StmtAssign::WarnConstantRange(int32_t type) {
+    if (!(value->SavedWarningFlags() & WarnDataRange)) return;
+    ExprTerm* constant = value->GetConstValue(DtypeAny);
+    if (!constant || !TypeHasAttr(constant->TermClass(), AttrIntegral)) return;
+    if (FitsBits(constant->IntegralNumber(), type)) return;
+    Error(MsgWarning, "%u|an assigned data value exceeds allowable range",
+          WarningNumber(WarnDataRange));
 }
 
 // The variable that the assignment gives its new version: the target's, or for a
@@ -183,31 +217,48 @@ void StmtAssign::BindVersions(int32_t type) {
             version->SetFromExpression(value, type, this);
         version->SetDefiningStatement(this);
         version->SetJoinStatement(this);
+        if (Procedure* procedure = GetProcedure()) procedure->NoteDefinition(this);
     }
     value = SimplifyExpr(value, type);
     if (version && fromSimplified) version->SetFromExpression(value, type, this);
-    if (plainTarget && termClass == TermVarRef && variable && target->IsIncrementTarget()) {
+    // Only whole numbers step in place: a real one more or one less is a sum.
+    if (plainTarget && termClass == TermVarRef && variable && IsIntegralType(TargetType()) &&
+        target->IsIncrementTarget()) {
         incrementForm = value->IsIncrementOf(variable);
         decrementForm = value->IsDecrementOf(variable);
     }
 }
 
-// Pass 3: an assignment whose value nobody reads goes, unless the variable outlives the
-// procedure (static, Based or in another memory) or a Goto makes values unknowable.
+void StmtAssign::ForEachRead(const std::function<void(VarVersion*)>& visit) const {
+    if (value) value->ForEachVersionRead(visit);
+    if (!target) return;
+    VarVersion* own = target->VersionRecord();
+    target->ForEachVersionRead([&](VarVersion* read) {
+        if (read != own) visit(read);
+    });
+}
+
+// Pass 3: an assignment whose value no path reads (its version is neither used nor live)
+// goes, unless the variable outlives the procedure (static, Based or in another memory)
+// or a Goto makes the paths unknowable. A store kept although its version counts no use
+// counts one now, so that code generation keeps it too.
 void StmtAssign::DropIfUseless() {
     Variable* variable = AssignedVariable();
     VarVersion* version = target->VersionRecord();
     Procedure* procedure = GetProcedure();
-    if (!(OptimizeFlags() & OptUselessCode) || !variable || !version || variable->IsReferenced() ||
-        (procedure && procedure->ContainsGoto()))
+    if (!(OptimizeFlags() & OptUselessCode) || !variable || !version || variable->IsReferenced())
         return;
+    if (procedure && procedure->ContainsGoto()) {
+        if (!version->IsUsed()) version->AddRef();
+        return;
+    }
     const int32_t kind = variable->Kind();
     const bool droppable = variable->StorageClass() != StorageStatic && !variable->IsBased() &&
                            kind != SymPersistent && kind != SymProgMem;
     if (!version->IsUsed()) {
         discardValue = value->HasCall();
         targetHasCall = target->TermClass() == TermStrRoutine && target->HasCall();
-        if (!droppable) version->AddRef();
+        if (!droppable || version->IsLive()) version->AddRef();
     }
     auto* source = value->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(value) : nullptr;
     const bool self =
@@ -320,6 +371,17 @@ void StmtAssign::GenerateVm(CodeGen* gen, Code* out) {
         target->GenerateWriteCode(gen, type, out);
 }
 
+namespace {
+
+// A target whose place is computed: it, or a link of it, has indexes.
+bool IndexedTarget(ExprTerm* target) {
+    for (int32_t i = 0; i < target->LinkCount(); i++)
+        if (target->Link(i)->Arguments()) return true;
+    return false;
+}
+
+}  // namespace
+
 void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
     gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
     // A variable of another memory (or a member of one) is read and written through
@@ -350,7 +412,18 @@ void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
         return;
     }
     if (value->DataType() == DtypeBool) value->SetBoolValue(true);
-    if (!GenerateCAppend(gen, out)) target->AssignCode(gen, out, value);
+    if (GenerateCAppend(gen, out)) {
+        out->Append("\n");
+        return;
+    }
+    // The value is computed before the indexes that place the target, as TQVM code
+    // computes them.
+    Expression* place = target;
+    CSequence order(IndexedTarget(target) ? std::vector<CSequence::Slot>{{&value}, {&place, nullptr, false}}
+                                           : std::vector<CSequence::Slot>{});
+    Code text(out->codeType);
+    target->AssignCode(gen, &text, value);
+    order.WriteStatement(&text, out);
     out->Append("\n");
 }
 

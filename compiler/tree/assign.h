@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include "compiler/tree/statement.h"
 #include "compiler/tree/versions.h"
@@ -22,6 +23,7 @@ public:
     ~StmtAssign() override;
 
     int32_t Check() override;
+    void WarnConstantRange(int32_t type);
     void MarkUsage() override;
     bool SetFlow(int32_t state) override;
     void OnReachable() override;
@@ -31,6 +33,9 @@ public:
     void GenerateLeftOut(CodeGen* gen, Code* out) override;
     void Dump(FILE* file, int32_t indent) override;
 
+    // Calls visit with each version the assignment reads: its value's, and the indexes
+    // and arguments of its target.
+    void ForEachRead(const std::function<void(VarVersion*)>& visit) const;
     ExprTerm* Target() const { return target; }
     Expression* Value() const { return value; }
     bool IsIncrementForm() const { return incrementForm != 0; }

@@ -52,13 +52,6 @@ void StmtAssign::FlowObjectAssignment(int32_t state) {
     cls->FlowAssignMethod(static_cast<int16_t>(state));
 }
 
-namespace {
-
-// The class's objects need their assignment method, not a byte copy.
-constexpr uint32_t AssignNeeds = NeedsAssign | NeedsUserAssign;
-
-}  // namespace
-
 // Both sides are ordinary objects (a member, element or parameter of one counts), or the
 // value is a function's result: a class whose objects need their assignment method calls
 // it; anything else is copied byte for byte. An object in Persistent or program memory
@@ -75,7 +68,10 @@ void StmtAssign::GenerateObjectAssignment(CodeGen* gen, Code* out) {
             GenerateVmAggregate(gen, out);
         return;
     }
-    const bool special = variable->AggregateFlag(AssignNeeds);
+    // Objects whose members own something (Strings, objects), or whose class assigns
+    // them itself, need the class's assignment, not a byte copy; a C++ class's objects
+    // are assigned by the target compiler.
+    const bool special = cls->IsCpp() || (cls->ObjectNeeds() & NeedsAssign) != 0;
     if (!from) {
         GenerateObjectFromResult(gen, out, cls, special);
         return;

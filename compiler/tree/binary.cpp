@@ -64,6 +64,21 @@ uint32_t MaxOf(int32_t type) {
     }
 }
 
+// The smallest value of an integral type.
+int64_t MinOf(int32_t type) {
+    return type == DtypeInt ? -0x8000 : type == DtypeLong ? -0x80000000LL : 0;
+}
+
+// Whether a type holds every value of another integral type.
+bool HoldsEvery(int32_t type, int32_t other) {
+    if (type == other) return true;
+    return MaxOf(type) && MaxOf(other) && MinOf(type) <= MinOf(other) &&
+           MaxOf(type) >= MaxOf(other);
+}
+
+// A wanted type that names an integral type; an untyped or no wanted type does not.
+bool IsWantedIntegral(int32_t wanted) { return wanted != DtypeIntegral && IsIntegralType(wanted); }
+
 }  // namespace
 
 ExprBinary::ExprBinary(int32_t op, Expression* left, Expression* right, Block* block, int32_t type)
@@ -107,7 +122,9 @@ int32_t ExprBinary::Kind() const { return ExprKindBinary; }
 Expression* ExprBinary::Clone(bool keepRefs) const { return CopyOf(*this, keepRefs); }
 
 // An untyped integer takes the other operand's type in comparisons; elsewhere the wanted
-// integral type, else the other operand's integral type, else UnsignedLong.
+// integral type, else the other operand's integral type. Two untyped integers compute in
+// their own type (UntypedPairType). A division or remainder is never narrowed: its
+// operands take the wanted type only where that holds every value of their own.
 void ExprBinary::OperandTypes(int32_t wanted, int32_t& leftType, int32_t& rightType) const {
     leftType = left ? left->RawType() : DtypeNull;
     rightType = right ? right->RawType() : DtypeNull;
@@ -120,18 +137,22 @@ void ExprBinary::OperandTypes(int32_t wanted, int32_t& leftType, int32_t& rightT
         return;
     }
     bool leftUntyped = leftType == DtypeIntegral, rightUntyped = rightType == DtypeIntegral;
-    if (IsComparisonOp(op)) {
-        if (leftUntyped && rightUntyped)
-            leftType = rightType = DtypeULong;
-        else if (leftUntyped)
-            leftType = rightType;
-        else if (rightUntyped)
-            rightType = leftType;
+    const bool division = op == OpIntDiv || op == OpMod;
+    if (leftUntyped && rightUntyped &&
+        (IsComparisonOp(op) || division || !IsWantedIntegral(wanted))) {
+        leftType = rightType = UntypedPairType(left, right);
         return;
     }
-    auto settle = [wanted](int32_t other) {
-        if (wanted != DtypeAny && IsIntegralType(wanted)) return wanted;
-        return IsIntegralType(other) && other != DtypeIntegral ? other : int32_t{DtypeULong};
+    if (IsComparisonOp(op)) {
+        if (leftUntyped) leftType = rightType;
+        if (rightUntyped) rightType = leftType;
+        return;
+    }
+    auto settle = [wanted, division](int32_t other) {
+        const bool typed = IsIntegralType(other) && other != DtypeIntegral;
+        if (IsWantedIntegral(wanted) && (!division || !typed || HoldsEvery(wanted, other)))
+            return wanted;
+        return typed ? other : int32_t{DtypeLong};
     };
     if (leftUntyped) leftType = settle(rightType);
     if (rightUntyped) rightType = settle(leftType);
@@ -148,7 +169,11 @@ int32_t ExprBinary::GetType(int32_t wanted, bool fixOperands) {
     const bool wordMode = WordMode();
     if (wordMode && BooleanLogic()) return DtypeBool;
     if (op == OpPow) return leftType;
-    return wordMode ? int32_t{DtypeUInt} : rightType;
+    if (wordMode) return DtypeUInt;
+    // Both operands compute in the type an untyped one takes, the wanted type included.
+    const bool untypedLeft = left && right && left->RawType() == DtypeIntegral &&
+                             right->RawType() != DtypeIntegral;
+    return untypedLeft ? leftType : rightType;
 }
 
 // In word mode: a value that computes as a word, or a truth value.
@@ -224,11 +249,16 @@ bool ExprBinary::QueryCapability(int32_t query, int32_t flag) {
            right->QueryCapability(query, flag);
 }
 
-// Each operand takes part in the data-flow pass in the type it is produced in.
+// Each operand takes part in the data-flow pass in the type it is produced in; two
+// untyped integers that no wanted type gives a type stay untyped, so that the operation
+// keeps giving the Long of an untyped one.
 bool ExprBinary::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) {
     if (referencesReleased || (pass == 2 && flowSettled)) return true;
     int32_t leftType, rightType;
     OperandTypes(type, leftType, rightType);
+    if (left && right && left->RawType() == DtypeIntegral && right->RawType() == DtypeIntegral &&
+        !IsWantedIntegral(type))
+        leftType = rightType = DtypeIntegral;
     bool result = true;
     if (left) result = left->MarkVarAccess(pass, leftType, flag, from) && result;
     if (right) result = right->MarkVarAccess(pass, rightType, flag, from) && result;
@@ -420,6 +450,21 @@ static ExprTerm* Retyped(ExprTerm* value, int32_t type, Block* block) {
     return result;
 }
 
+// An untyped integer operand's value in the integral type it computes in.
+static ExprTerm* InType(ExprTerm* value, int32_t type, Block* block) {
+    if (!value || value->TermClass() != TermIntegral || !IsWantedIntegral(type)) return value;
+    return Retyped(value, type, block);
+}
+
+// The value of an operation on two untyped integers: in the wanted integral type, else
+// a Long that stays untyped.
+static ExprTerm* UntypedResult(ExprTerm* value, int32_t wanted, Block* block) {
+    if (IsWantedIntegral(wanted)) return Retyped(value, wanted, block);
+    ExprTerm* result = NewUntypedResult(block, value->Word());
+    delete value;
+    return result;
+}
+
 namespace {
 
 enum class EvalProbe { Quiet, Fails, MayCall };
@@ -461,22 +506,24 @@ bool ExprBinary::Evaluate(ValueStack* stack, int32_t mode, int32_t wanted) {
         return false;
     int32_t leftType, rightType;
     OperandTypes(wanted, leftType, rightType);
-    // Two untyped constants compare with their signs.
-    if (IsComparisonOp(op) && left->RawType() == DtypeIntegral && right->RawType() == DtypeIntegral)
-        leftType = rightType = DtypeIntegral;
+    const bool untypedPair =
+        left->RawType() == DtypeIntegral && right->RawType() == DtypeIntegral;
     int32_t depth = stack->Depth();
     if (!left->Evaluate(stack, mode, leftType) || !right->Evaluate(stack, mode, rightType)) {
         stack->DropTop(stack->Depth() - depth);
         return false;
     }
-    ExprTerm* r = stack->Pop();
-    ExprTerm* l = stack->Pop();
+    // An operand's cached value may be untyped: each computes in its operand type.
+    ExprTerm* r = InType(stack->Pop(), rightType, block);
+    ExprTerm* l = InType(stack->Pop(), leftType, block);
     ExprTerm* result = l && r ? ApplyBinary(op, l, r, block) : nullptr;
     bool untyped = l && r && IsUntyped(l->TermClass()) && IsUntyped(r->TermClass());
     delete l;
     delete r;
     if (!result) return false;
-    if (!untyped)
+    if (untypedPair && IsIntegralValue(result->TermClass()))
+        result = UntypedResult(result, wanted, block);
+    else if (!untyped)
         result = Retyped(result, GetType(wanted, false), block);
     else if (wanted != DtypeAny && wanted != DtypeNull)
         result = Retyped(result, wanted, block);
@@ -496,12 +543,14 @@ bool AtMinimum(Expression* e, int32_t type) {
     return type == DtypeLong && value->Word() == 0x80000000;
 }
 
-// Whether a constant is at or above the largest value of an integral type.
+// Whether a constant, taken in an integral type as the comparison takes it, is that
+// type's largest value.
 bool AtMaximum(Expression* e, int32_t type) {
     ExprTerm* value = e->GetConstValue(DtypeAny);
     if (!value || !IsIntegralValue(value->TermClass()) || !MaxOf(type)) return false;
-    if (IsSignedType(value->TermClass()) && static_cast<int32_t>(value->Word()) < 0) return false;
-    return value->Word() >= MaxOf(type);
+    const uint32_t word = DataTypeTruncate(type, value->Word());
+    return IsSignedType(type) ? static_cast<int32_t>(word) >= static_cast<int32_t>(MaxOf(type))
+                              : word >= MaxOf(type);
 }
 
 bool IsNotNode(Expression* e) {
@@ -538,7 +587,9 @@ bool ExprBinary::Fold(int32_t wanted, int32_t mode) {
     uint32_t options = GetOptionFlags();
     bool folds =
         (options & OptConstantFolding) && left->Fold(wanted, mode) && right->Fold(wanted, mode);
-    if (!folds && (options & OptUseIdentities) && !mode) {
+    // An identity's constant leaves its operands out: an operand that calls a routine
+    // with side effects must still run, so the node is no constant then.
+    if (!folds && (options & OptUseIdentities) && !mode && !left->HasCall() && !right->HasCall()) {
         int32_t leftType, rightType;
         OperandTypes(wanted, leftType, rightType);
         const bool exact = ExactOperands(leftType, rightType);
@@ -638,8 +689,12 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
         return static_cast<Expression*>(new ExprUnary(unaryOp, operand, block, 0));
     };
     auto inner = [](Expression* e) { return static_cast<ExprUnary*>(e)->TakeOperand(); };
-    auto boolean = [&](bool flag) { return Constant(ExprTerm::NewBoolean(block, flag)); };
-    auto value = [&](int32_t n) { return Constant(NewValue(block, type, n)); };
+    // A constant answer drops both operands: not when one calls a routine with side effects.
+    const bool calls = left->HasCall() || right->HasCall();
+    auto boolean = [&](bool flag) {
+        return calls ? Outcome{} : Constant(ExprTerm::NewBoolean(block, flag));
+    };
+    auto value = [&](int32_t n) { return calls ? Outcome{} : Constant(NewValue(block, type, n)); };
     bool unsignedLeft = IsUnsignedType(leftType), unsignedRight = IsUnsignedType(rightType);
     // The lowest value of an integral type: the minimum of a signed one, else zero.
     auto atLowest = [&](Expression* e, int32_t t, bool zero) {
@@ -718,7 +773,8 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
                 unary(OpNot, new ExprBinary(OpAnd, inner(left), inner(right), block, 0)));
         if (notBoth) return Replace(new ExprBinary(OpXor, inner(left), inner(right), block, 0));
         if (isOr && (is(left, IdAllOnes, leftType) || is(right, IdAllOnes, rightType)))
-            return Constant(NewValue(block, IsIntegralType(wanted) ? wanted : type, -1));
+            return calls ? Outcome{}
+                         : Constant(NewValue(block, IsIntegralType(wanted) ? wanted : type, -1));
         if (!isOr && is(left, IdAllOnes, leftType)) return Replace(unary(OpNot, take(right)));
         if (!isOr && is(right, IdAllOnes, rightType)) return Replace(unary(OpNot, take(left)));
         return {};

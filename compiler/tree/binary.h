@@ -63,6 +63,9 @@ private:
     void GenerateVmInPlace(CodeGen* gen, int32_t wanted, Code* code);
     void GenerateReduced(CodeGen* gen, int32_t wanted, Code* code);
     bool GenerateShortForm(CodeGen* gen, int32_t type, Code* code);
+    Expression* SmallStep(int32_t type, int32_t& steps);
+    Expression* UnitStep(int32_t type, bool& up);
+    bool UnitStepIsShortForm(int32_t wanted);
     void GenerateRealOperand(CodeGen* gen, Expression* operand, int32_t type, Code* code);
     Variable* ComparedVariable(Expression* operand) const;
     void GenerateVmBlockCompare(CodeGen* gen, Code* code);

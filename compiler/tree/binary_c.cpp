@@ -148,6 +148,21 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* c
     int32_t result = comparison ? int32_t{DtypeBool} : type;
     if (!comparison && op != OpPow && wanted != DtypeAny) leftType = rightType = type;
     const bool comparisonValue = comparison && booleanValueFlag;
+    // Booleans compared or combined bit by bit must hold the same true value: a
+    // comparison among them is made a Boolean value (VD_TRUE, not C's 1). An And takes
+    // an integer before its zero test as a Boolean too.
+    if (leftType == DtypeBool && (comparison || op == OpXor)) {
+        left->SetBoolValue(true);
+        right->SetBoolValue(true);
+    } else if (op == OpAnd && type == DtypeBool) {
+        if (IsRawTruth(left)) left->SetBoolValue(true);
+        if (IsRawTruth(right)) right->SetBoolValue(true);
+    }
+    // Structures and objects compare where they lie; other operands are computed left
+    // first, as TQVM code computes them.
+    const bool blockCompare = comparison && IsUserValueType(left->DataType());
+    CSequence order(blockCompare ? std::vector<CSequence::Slot>{}
+                                 : std::vector<CSequence::Slot>{{&left}, {&right}});
     if (op == OpPow) {
         const char* name = IsRealType(leftType)       ? "pow"
                            : IsUnsignedType(leftType) ? "vdPowUI"
@@ -160,7 +175,7 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* c
         GenerateCOperand(gen, right, negativeExponent ? int32_t{DtypeInt} : rightType, &text);
         text.Append(")");
         result = leftType;
-    } else if (comparison && IsUserValueType(left->DataType())) {
+    } else if (blockCompare) {
         GenerateCBlockCompare(gen, &text);
     } else if (comparison && leftType == DtypeStr) {
         GenerateCStringComparison(gen, &text, comparisonValue);
@@ -180,16 +195,6 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* c
         GenerateCOperand(gen, right, rightType, &text);
         text.Append(")");
     } else {
-        // Booleans compared or combined bit by bit must hold the same true value: a
-        // comparison among them is made a Boolean value (VD_TRUE, not C's 1). An And
-        // takes an integer before its zero test as a Boolean too.
-        if (leftType == DtypeBool && (comparison || op == OpXor)) {
-            left->SetBoolValue(true);
-            right->SetBoolValue(true);
-        } else if (op == OpAnd && type == DtypeBool) {
-            if (IsRawTruth(left)) left->SetBoolValue(true);
-            if (IsRawTruth(right)) right->SetBoolValue(true);
-        }
         bool enclose = parenthesise && !booleanValueFlag;
         text.Append(comparisonValue ? "VD_BOOL(" : enclose ? "(" : "");
         GenerateCOperand(gen, left, leftType, &text);
@@ -198,10 +203,12 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* c
         text.Append(comparisonValue ? ")" : enclose ? ")" : "");
     }
     WrapBasicXRemainder(leftType, &text);
+    Code ordered(code->codeType);
+    order.Write(&text, &ordered);
     if (wanted == DtypeAny || wanted == result)
-        code->AppendCode(&text, 0);
+        code->AppendCode(&ordered, 0);
     else
-        ConvertCode(this, gen, code, result, wanted, &text);
+        ConvertCode(this, gen, code, result, wanted, &ordered);
 }
 
 namespace {

@@ -251,9 +251,11 @@ int32_t ExprBinary::InferType(int32_t mode) {
 int32_t ExprBinary::Check(int32_t mode, uint32_t flags) {
     if (checked) return 0;
     int32_t errors = Expression::Check(mode, flags);
-    if (left) errors += left->Check(0, flags);
-    if (right) errors += right->Check(0, flags);
-    errors += CheckOperands(true);
+    int32_t operandErrors = 0;
+    if (left) operandErrors += left->Check(0, flags);
+    if (right) operandErrors += right->Check(0, flags);
+    // An operand that failed has said so; the type its fault left it says nothing more.
+    errors += operandErrors + CheckOperands(operandErrors == 0);
     if (mode == 2 && errors == 0) {
         ReportExprError(this, MsgError, "cannot take the address of an expression");
         errors = 1;

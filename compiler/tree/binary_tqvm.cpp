@@ -162,13 +162,19 @@ void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t
     Code constant(type), reduced(type), probe(type);
     bool folded = GenerateConstantCode(this, gen, wanted, &constant);
     bool vm = !code->IsC();
-    if (vm && (GetOptionFlags() & OptStrengthReduction)) GenerateReduced(gen, wanted, &reduced);
     // Powers, concatenations and string comparisons in C are written as their constant.
     bool constantText = !vm && folded &&
                         (op == OpPow || op == OpConcat || IsStringValue() ||
                          (IsComparisonOp(op) && left->DataType() == DtypeStr));
     const bool computable = !constantText && PrepareCode(gen, &probe, wanted);
-    if (vm && computable && !constant.length && !reduced.length && WritesInPlace()) {
+    // A step by one is the computed form's own short form too: the operand's code is made
+    // once, not once for each form (twice at every level of a chain of "+ 1" is 2^n).
+    const bool stepForm = vm && computable && (GetOptionFlags() & OptStrengthReduction) &&
+                          UnitStepIsShortForm(wanted);
+    if (vm && !stepForm && (GetOptionFlags() & OptStrengthReduction))
+        GenerateReduced(gen, wanted, &reduced);
+    if (vm && computable && !constant.length && !reduced.length && !stepForm &&
+        WritesInPlace()) {
         GenerateVmInPlace(gen, wanted, code);
         return;
     }
@@ -179,7 +185,9 @@ void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t
         else
             GenerateC(gen, wanted, flags, &computed);
     }
-    ChooseCode(this, wanted, code, &computed, &constant, &reduced);
+    // The computed step stands for the reduced one, which it equals byte for byte, so the
+    // choice falls as it would between the two.
+    ChooseCode(this, wanted, code, &computed, &constant, stepForm ? &computed : &reduced);
 }
 
 namespace {
@@ -234,21 +242,9 @@ void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
     case OpAdd:
     case OpSub: {
         type = VmType(GetType(wanted, false));
-        if (!IsIntegralType(type)) return;
-        Expression* other = nullptr;
         bool up = false;
-        const UnitTests rightUnit = UnitsOf(right);
-        if (rightUnit.plus || rightUnit.minus) {
-            other = left;
-            up = rightUnit.plus == (op == OpAdd);
-        } else if (op == OpAdd) {
-            const UnitTests leftUnit = UnitsOf(left);
-            if (leftUnit.plus || leftUnit.minus) {
-                other = right;
-                up = leftUnit.plus;
-            }
-        }
-        if (!other || !StepOpcode(type, up)) return;
+        Expression* other = UnitStep(type, up);
+        if (!other) return;
         other->GenerateCode(gen, type, code, 0);
         code->EmitByte(StepOpcode(type, up));
         break;
@@ -353,19 +349,59 @@ bool ExprBinary::GenerateShortForm(CodeGen* gen, int32_t type, Code* code) {
         }
         return false;
     }
+    int32_t steps = 0;
+    Expression* operand = SmallStep(type, steps);
+    if (!operand) return false;
+    operand->GenerateCode(gen, type, code, 0);
+    bool up = (steps > 0) == (op == OpAdd);
+    for (int32_t i = std::abs(steps); i > 0; i--) code->EmitByte(StepOpcode(type, up));
+    return true;
+}
+
+// The operand that + or - with a small integral constant (1 to 3, or their negatives)
+// steps by INC or DEC, with the signed number of steps; null when the general form applies.
+Expression* ExprBinary::SmallStep(int32_t type, int32_t& steps) {
+    steps = 0;
     if ((op != OpAdd && op != OpSub) || !IsIntegralType(type) || !StepOpcode(type, true))
-        return false;
+        return nullptr;
     for (Expression* constant : {right, left}) {
         if (constant == left && op == OpSub) break;
         ExprTerm* value = IntegralConst(constant);
-        int32_t steps = value ? StepCount(value, type) : 0;
-        if (!steps) continue;
-        (constant == right ? left : right)->GenerateCode(gen, type, code, 0);
-        bool up = (steps > 0) == (op == OpAdd);
-        for (int32_t i = std::abs(steps); i > 0; i--) code->EmitByte(StepOpcode(type, up));
-        return true;
+        steps = value ? StepCount(value, type) : 0;
+        if (steps) return constant == right ? left : right;
     }
-    return false;
+    return nullptr;
+}
+
+// The operand that + or - with a constant 1 or -1 steps once (strength reduction), and
+// the direction; null when there is none.
+Expression* ExprBinary::UnitStep(int32_t type, bool& up) {
+    if (!IsIntegralType(type)) return nullptr;
+    Expression* other = nullptr;
+    const UnitTests rightUnit = UnitsOf(right);
+    if (rightUnit.plus || rightUnit.minus) {
+        other = left;
+        up = rightUnit.plus == (op == OpAdd);
+    } else if (op == OpAdd) {
+        const UnitTests leftUnit = UnitsOf(left);
+        if (leftUnit.plus || leftUnit.minus) {
+            other = right;
+            up = leftUnit.plus;
+        }
+    }
+    return other && StepOpcode(type, up) ? other : nullptr;
+}
+
+// Whether the reduced step by one and the computed short form are the same code: the
+// same operand, one step, the same way.
+bool ExprBinary::UnitStepIsShortForm(int32_t wanted) {
+    if (op != OpAdd && op != OpSub) return false;
+    const int32_t type = VmType(GetType(wanted, false));
+    bool up = false;
+    int32_t steps = 0;
+    Expression* unit = UnitStep(type, up);
+    return unit && SmallStep(type, steps) == unit && (steps == 1 || steps == -1) &&
+           ((steps > 0) == (op == OpAdd)) == up;
 }
 
 void ExprBinary::GenerateVm(CodeGen* gen, int32_t wanted, Code* code) {

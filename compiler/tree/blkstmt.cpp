@@ -30,6 +30,7 @@ StmtPhi* NewPhi(VarVersion* version, Block* owner, BlockVersion* record) {
     version->SetDefiningStatement(phi);
     version->SetJoinStatement(phi);
     if (record) record->phi = phi;
+    if (Procedure* procedure = owner->GetProcedure()) procedure->NoteDefinition(phi);
     return phi;
 }
 
@@ -102,6 +103,9 @@ BlockVersion* RecordOf(VersionChunk* head, const Symbol* variable) {
             if (chunk->Items()[i].variable == variable) return chunk->Items() + i;
     return nullptr;
 }
+
+// Exit versions in the order of their variables, each variable's in the order noted.
+bool ByVariable(const ExitVersion& a, const ExitVersion& b) { return a.variable < b.variable; }
 
 // Whether a path is always taken, asked once for all the joins of a pass: a Select
 // compares every case value with the selection to answer, and the joins change neither.
@@ -340,6 +344,9 @@ VarVersion* StmtMultiPass::CurrentVersion(Symbol* variable) {
     StmtPhi* phi = NewPhi(head, this, record);
     InsertStatementBefore(first, phi, line);
     phi->AddSource(outer);
+    // An enclosing loop counted the version already as a back edge of its own head,
+    // before this phi defined it (see BuildJoin): the phi holds its source now.
+    phi->OnReachable();
     return head;
 }
 
@@ -355,6 +362,22 @@ VarVersion* StmtMultiPass::NewVersion(Symbol* variable, bool pinned) {
     return version;
 }
 
+void StmtMultiPass::NoteExitVersions(Block* from) {
+    if (versionsClosed || !from) return;
+    if (!exitVersions) exitVersions = std::make_unique<std::vector<ExitVersion>>();
+    ForEachRecord(versions, [&](BlockVersion* record) {
+        if (VarVersion* current = from->CurrentVersion(record->variable))
+            exitVersions->push_back({record->variable, current});
+    });
+}
+
+void StmtMultiPass::AddExitSources(StmtPhi* phi, Variable* variable) const {
+    if (!exitVersions) return;
+    auto [from, to] = std::equal_range(exitVersions->begin(), exitVersions->end(),
+                                       ExitVersion{variable, nullptr}, ByVariable);
+    for (auto at = from; at != to; ++at) phi->AddSource(at->version);
+}
+
 bool StmtMultiPass::CanLeave() const { return true; }
 
 void StmtMultiPass::KeepAfterLoopJoins() {
@@ -365,6 +388,7 @@ void StmtMultiPass::KeepAfterLoopJoins() {
 
 void StmtMultiPass::JoinVersions(int32_t pass) {
     if (pass != 0) return;
+    if (exitVersions) std::stable_sort(exitVersions->begin(), exitVersions->end(), ByVariable);
     ForEachRecord(versions, [this](BlockVersion* record) {
         VarVersion* newest = NewestVersion(*record);
         VarVersion* before = record->version;
@@ -384,6 +408,7 @@ void StmtMultiPass::JoinVersions(int32_t pass) {
         after->SetState(recorded != VersionUndefined ? VersionUnknown : VersionUndefined,
                         GetProcedure());
         phi->AddSource(before);
+        AddExitSources(phi, record->variable);
         phi->AddSource(newest);
         phi->Select(-1);
         phi->Evaluate(false);
@@ -391,4 +416,5 @@ void StmtMultiPass::JoinVersions(int32_t pass) {
         // An enclosing loop may have counted the version already (see BuildJoin).
         phi->OnReachable();
     });
+    exitVersions.reset();
 }

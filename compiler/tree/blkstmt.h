@@ -19,6 +19,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "compiler/core/block.h"
 
@@ -133,6 +135,12 @@ protected:
     StmtMultiPath* pathStatement;
 };
 
+// A variable's version where an Exit leaves a loop.
+struct ExitVersion {
+    Variable* variable;
+    VarVersion* version;
+};
+
 class StmtMultiPass : public StmtBlock {
 public:
     explicit StmtMultiPass(Block* parent);
@@ -150,13 +158,21 @@ public:
     bool EmitExitLabels(CodeGen* gen, Code* out, bool emptyStatement);
     void SuspendPhis(bool flag) { phiSuspended = flag; }
     bool PhisSuspended() const { return phiSuspended != 0; }
+    // First pass, at an Exit For or Exit Do in the block from that leaves this loop: the
+    // versions current there join after the loop as well.
+    void NoteExitVersions(Block* from);
 
 protected:
     // The phis behind the loop's end join the versions from before the loop: they stay
     // reachable when the body is cut off.
     void KeepAfterLoopJoins();
+    // The versions of the variable noted at the Exit statements become sources of the
+    // phi after the loop.
+    void AddExitSources(StmtPhi* phi, Variable* variable) const;
 
     uint8_t phiSuspended = 0;
+    // The versions noted at the Exit statements, until the first pass joins them.
+    std::unique_ptr<std::vector<ExitVersion>> exitVersions;
 };
 
 // The check of a condition of an If clause or a loop test: given its context, typed and
@@ -343,7 +359,7 @@ public:
     void GenerateCode(CodeGen* gen, Code* out) override;
     void EmitSymbolClears(CodeGen* gen, Code* out) override;
     void Dump(FILE* file, int32_t indent) override;
-    void BeforeAllocate() override;
+    void BeforeAllocate(CodeGen* gen) override;
 
     // The TQVM loop head; the entry code of a jump into the loop stores the start only.
     void EmitLoopHead(CodeGen* gen, Code* out, bool entry);
@@ -385,6 +401,12 @@ private:
     // PBasic counts down when the end lies below the start: known only at run time
     // unless both are constant.
     bool PBasicDirectionAtRunTime() const;
+    // The type of the temporaries of the end and step: a word for an enumeration, a
+    // byte of its own for a Bit or Nibble.
+    int32_t TempType() const;
+    // C text computes the start ahead of the end and step, as TQVM code does, where their
+    // calls could change what the others read.
+    bool StartComesFirst() const;
     void WarnNeverTerminates();
     void GenerateVm(CodeGen* gen, Code* out);
     void GenerateC(CodeGen* gen, Code* out);
@@ -480,7 +502,7 @@ public:
     void OnUnreachable() override;
     void GenerateCode(CodeGen* gen, Code* out) override;
     void Dump(FILE* file, int32_t indent) override;
-    void BeforeAllocate() override;
+    void BeforeAllocate(CodeGen* gen) override;
     bool HasUnconditionalPath() const override;
 
     int32_t SelectionType() const;

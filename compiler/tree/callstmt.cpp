@@ -197,8 +197,10 @@ bool StmtCall::SetFlow(int32_t state) {
     if (!reachable || handled || !target) return result;
     Procedure* caller = GetProcedure();
     target->RunFlow(static_cast<int16_t>(state));
-    // The callee may read every argument, those passed by reference included, before
-    // the call gives them new versions.
+    // The object a method is called through is reached first (its indexes are read and
+    // the calls in them made); the callee may read every argument, those passed by
+    // reference included, before the call gives them new versions.
+    if (object) object->MarkVarAccess(state, DtypeAny, 0, block);
     if (args) args->FlowPass(state, DtypeAny, 0, block, false);
     target->CallFlow(nullptr, args, caller, this, state == 0);
     if (state == 0) {
@@ -274,7 +276,8 @@ int32_t StmtCallTask::Check() {
     int32_t errors = CheckTask();
     errors += stackName ? CheckStackByName() : CheckStackExpression();
     errors += CheckSize();
-    if (task && CodeGenKind() != CodeTypeVm && args) errors += CountParamWords();
+    // The words are counted of arguments the call check took.
+    if (!errors && task && CodeGenKind() != CodeTypeVm && args) errors += CountParamWords();
     if (errors || !task) return errors;
     task->SetTask(true);
     if (Module* module = GetModule()) module->RecordTaskStart(this, task);
@@ -467,10 +470,10 @@ void StmtCallTask::CheckStack() {
 }
 
 // The task's row of the map file's task table: a stack without a known size shows as
-// unknown.
-void StmtCallTask::WriteMapRow(FILE* file) {
-    if (!task || (!stackVariable && !stack)) return;
-    WriteTaskStackRow(file, task, sizeKnown ? sizeValue : 0, this, line);
+// unknown. Answers whether the stack the task needs is uncertain.
+bool StmtCallTask::WriteMapRow(FILE* file) {
+    if (!task || (!stackVariable && !stack)) return false;
+    return WriteTaskStackRow(file, task, sizeKnown ? sizeValue : 0, this, line);
 }
 
 void StmtCallTask::Dump(FILE* file, int32_t indent) {

@@ -89,7 +89,7 @@ public:
     void SetStackSize(Expression* size);
     // The stack-size warnings of the RAM check.
     void CheckStack();
-    void WriteMapRow(FILE* file);
+    bool WriteMapRow(FILE* file);
 
     Procedure* Task() const { return task; }
     Variable* StackVariable() const { return stackVariable; }

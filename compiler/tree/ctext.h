@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/util/dtype.h"
 #include "common/util/strings.h"
@@ -12,6 +14,7 @@
 #include "compiler/tree/expression.h"
 
 class CodeGen;
+class ExprList;
 
 // A value given as C text: what C output computes itself (a runtime routine's result, a
 // step of a loop) stored through the assignment of the variable it goes to.
@@ -73,3 +76,86 @@ const char* CSignedDivisionName(int32_t op, int32_t type);
 // asks for it.
 void GenerateCArithOperand(CodeGen* gen, Expression* operand, int32_t type, uint32_t flags,
                            Code* text);
+
+// ---- Values pasted beside an operator ----
+
+// Whether C text placed beside +, -, * or & must be enclosed: outside every bracket and
+// literal it holds an operator that binds less tightly than + and -.
+bool CTextNeedsEnclosing(const char* text);
+// Appends the C text of a value to which the caller adds an operator of its own (an
+// offset, a base, a scale or a mask), enclosed where its own operators need it.
+void GenerateCEnclosed(CodeGen* gen, Expression* value, int32_t type, Code* out);
+
+// ---- Operands computed in the order of TQVM code ----
+//
+// C computes the operands of an operator, the arguments of a call and the like in an
+// order of the C compiler's choosing; TQVM code computes them one after the other. Where
+// that can change what a program does (an operand calls a routine with side effects, and
+// another operand reads what the call may change), C text computes the operands up to the
+// last such call first, in TQVM order, into temporaries of a statement expression whose
+// value is the node's text: "({ int16_t vd_o1_0 = vf_F(1); vd_o1_0 - vf_F(2); })".
+// Ordinary operands (no call; constants and locals that no call reaches) need none of it.
+class CSequence {
+public:
+    // An operand: a node's field, or an element of a list; not holdable where the node
+    // must see the operand itself (an address it casts, a variable it names).
+    struct Slot {
+        Expression** field = nullptr;
+        ExprList* node = nullptr;
+        bool holdable = true;
+    };
+    // What a held operand computes, once its node has asked for it.
+    struct Held {
+        Expression* operand = nullptr;
+        std::string name;
+        std::unique_ptr<Code> declaration;
+    };
+
+    // The operands in the order TQVM code computes them.
+    explicit CSequence(std::vector<Slot> slots);
+    // The elements of a list, in its order.
+    explicit CSequence(ExprList* list);
+    CSequence(const CSequence&) = delete;
+    CSequence& operator=(const CSequence&) = delete;
+    // The node gets its own operands back.
+    ~CSequence();
+
+    // Which of the operands, in TQVM order, are computed ahead of the node.
+    static std::vector<bool> HeldOperands(const std::vector<Expression*>& operands);
+    // Appends the node's C text to code: inside the statement expression that computes the
+    // held operands first, when the node asked for any.
+    void Write(Code* text, Code* code);
+    // The same for the text of a whole statement, inside a block.
+    void WriteStatement(Code* text, Code* code);
+
+private:
+    void Enclose(Code* text, Code* code, const char* open, const char* close);
+
+    std::vector<Slot> slots;
+    std::vector<Expression*> originals;
+    std::vector<std::unique_ptr<Held>> held;
+    std::vector<std::unique_ptr<Expression>> standIns;
+    bool active = false;
+};
+
+// The stand-in of a held operand in its node: the temporary's name where the node writes
+// the operand, whose own text goes to the temporary's declaration; a value without a C
+// type of its own is written in place.
+class ExprCHeld : public Expression {
+public:
+    explicit ExprCHeld(CSequence::Held* held);
+    Expression* Clone(bool) const override { return new ExprCHeld(held); }
+    bool SameAs(Expression*) override { return false; }
+    int32_t InferType(int32_t) override { return 0; }
+    char* ToString(char* out, uint32_t flags) override;
+    int32_t RawType() const override;
+    int32_t GetType(int32_t wanted, bool fixOperands) override;
+    bool HasCall() const override;
+    void SetBoolValue(bool flag) override;
+    bool IsBoolValue() const override;
+    bool IsStringValue() override;
+    void GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) override;
+
+private:
+    CSequence::Held* held;
+};

@@ -1,8 +1,14 @@
 // Integral arithmetic in C text: the wrapping type an operation computes in, and the cast
-// that cuts its value to the Vandrel type before another operation uses it.
+// that cuts its value to the Vandrel type before another operation uses it; values that
+// other text places beside an operator; operands computed in the order of TQVM code.
 #include "compiler/tree/ctext.h"
 
+#include <cstring>
+
+#include "compiler/model/variable.h"
 #include "compiler/tree/binary.h"
+#include "compiler/tree/exprlist.h"
+#include "compiler/tree/term.h"
 #include "compiler/tree/unary.h"
 
 namespace {
@@ -93,4 +99,181 @@ void GenerateCArithOperand(CodeGen* gen, Expression* operand, int32_t type, uint
     }
     if (flags & CodeWrapped) text->Printf("(%s)", CWrapTypeName(type));
     operand->GenerateCode(gen, type, text, 0);
+}
+
+bool CTextNeedsEnclosing(const char* text) {
+    int depth = 0;
+    char quote = 0;
+    bool operand = false;
+    for (const char* c = text; *c; c++) {
+        if (quote) {
+            if (*c == '\\' && c[1])
+                c++;
+            else if (*c == quote)
+                quote = 0;
+            continue;
+        }
+        if (*c == '"' || *c == '\'') quote = *c;
+        if (*c == '(' || *c == '[') depth++;
+        if (*c == ')' || *c == ']') depth--;
+        if (depth || *c == ' ') continue;
+        // Beside an operand, an operator that binds less tightly than + and - (a shift, a
+        // comparison, a bit or logical operator, a choice); "->" names a member. Before
+        // any operand a sign, "!" or "~" is part of it.
+        const bool arrow = *c == '-' && c[1] == '>';
+        if (operand && !arrow && std::strchr("<>=!&^|?:,", *c)) return true;
+        if (arrow) c++;
+        if (!std::strchr("+-*/%!~&", *c)) operand = true;
+    }
+    return false;
+}
+
+void GenerateCEnclosed(CodeGen* gen, Expression* value, int32_t type, Code* out) {
+    Code text(out->codeType);
+    value->GenerateCode(gen, type, &text, 0);
+    const bool enclose = CTextNeedsEnclosing(text.Terminate(0));
+    if (enclose) out->Append("(");
+    out->AppendCode(&text, 0);
+    if (enclose) out->Append(")");
+}
+
+// ---- Operands computed in the order of TQVM code ----
+
+namespace {
+
+// Sequences that hold operands, around the one being written: the depth names the
+// temporaries of a sequence apart from those of the sequences inside its operands.
+uint32_t heldDepth = 0;
+
+// A value no call among the operands can change: a constant, or a local scalar (not
+// reached by reference, its address never taken) that no call is given.
+bool OrderFree(Expression* e, const std::vector<Expression*>& operands) {
+    if (e->GetConstValue(DtypeAny)) return true;
+    auto* term = e->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(e) : nullptr;
+    if (!term || term->Arguments() || term->LinkCount() > 1) return false;
+    if (term->TermClass() != TermVarRef && term->TermClass() != TermParmRef) return false;
+    Variable* variable = term->VariableOf();
+    if (!variable || variable->StorageClass() != StorageFrame || (variable->Flags() & VarByRef) ||
+        variable->AddressTaken())
+        return false;
+    for (Expression* other : operands)
+        if (other && other->HasCall() && other->UsesSymbol(variable)) return false;
+    return true;
+}
+
+std::vector<CSequence::Slot> ListSlots(ExprList* list) {
+    std::vector<CSequence::Slot> slots;
+    for (ExprList* node = list; node; node = node->Next()) slots.push_back({nullptr, node, true});
+    return slots;
+}
+
+}  // namespace
+
+std::vector<bool> CSequence::HeldOperands(const std::vector<Expression*>& operands) {
+    const size_t count = operands.size();
+    std::vector<bool> hold(count, false);
+    size_t last = count;
+    for (size_t i = 0; i < count; i++)
+        if (operands[i] && operands[i]->HasCall()) last = i;
+    if (last == count) return hold;
+    auto matters = [&](size_t i) { return operands[i] && !OrderFree(operands[i], operands); };
+    // Those before the last call are computed ahead; the call itself when anything that
+    // matters follows it (that is then computed in the node, after it).
+    for (size_t i = 0; i < last; i++) hold[i] = matters(i);
+    for (size_t i = last + 1; i < count && !hold[last]; i++) hold[last] = matters(i);
+    return hold;
+}
+
+CSequence::CSequence(ExprList* list) : CSequence(ListSlots(list)) {}
+
+CSequence::CSequence(std::vector<Slot> given) : slots(std::move(given)) {
+    for (const Slot& slot : slots)
+        originals.push_back(slot.field  ? *slot.field
+                            : slot.node ? slot.node->GetExpression()
+                                        : nullptr);
+    const std::vector<bool> hold = HeldOperands(originals);
+    for (size_t i = 0; i < slots.size(); i++) {
+        if (!hold[i] || !slots[i].holdable) {
+            held.emplace_back();
+            standIns.emplace_back();
+            continue;
+        }
+        if (!active) heldDepth++;
+        active = true;
+        auto record = std::make_unique<Held>();
+        record->operand = originals[i];
+        record->name = "vd_o" + std::to_string(heldDepth) + "_" + std::to_string(i);
+        auto standIn = std::make_unique<ExprCHeld>(record.get());
+        if (slots[i].field)
+            *slots[i].field = standIn.get();
+        else
+            slots[i].node->Replace(standIn.get(), false, 0);
+        held.push_back(std::move(record));
+        standIns.push_back(std::move(standIn));
+    }
+}
+
+CSequence::~CSequence() {
+    for (size_t i = 0; i < slots.size(); i++) {
+        if (!standIns[i]) continue;
+        if (slots[i].field)
+            *slots[i].field = originals[i];
+        else
+            slots[i].node->Replace(originals[i], false, 0);
+    }
+    if (active) heldDepth--;
+}
+
+void CSequence::Write(Code* text, Code* code) { Enclose(text, code, "({ ", "; })"); }
+
+void CSequence::WriteStatement(Code* text, Code* code) { Enclose(text, code, "{ ", " }"); }
+
+void CSequence::Enclose(Code* text, Code* code, const char* open, const char* close) {
+    bool opened = false;
+    for (const std::unique_ptr<Held>& record : held) {
+        if (!record || !record->declaration) continue;
+        code->Append(opened ? " " : open);
+        code->AppendCode(record->declaration.get(), 0);
+        opened = true;
+    }
+    if (opened) code->Append(" ");
+    code->AppendCode(text, 0);
+    if (opened) code->Append(close);
+}
+
+ExprCHeld::ExprCHeld(CSequence::Held* held)
+    : Expression(held->operand->GetBlock(), held->operand->DataType()), held(held) {
+    line = held->operand->Line();
+    statement = held->operand->GetStatement();
+}
+
+char* ExprCHeld::ToString(char* out, uint32_t flags) { return held->operand->ToString(out, flags); }
+int32_t ExprCHeld::RawType() const { return held->operand->RawType(); }
+int32_t ExprCHeld::GetType(int32_t wanted, bool fixOperands) {
+    return held->operand->GetType(wanted, fixOperands);
+}
+bool ExprCHeld::HasCall() const { return held->operand->HasCall(); }
+void ExprCHeld::SetBoolValue(bool flag) { held->operand->SetBoolValue(flag); }
+bool ExprCHeld::IsBoolValue() const { return held->operand->IsBoolValue(); }
+bool ExprCHeld::IsStringValue() { return held->operand->IsStringValue(); }
+
+void ExprCHeld::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) {
+    Expression* operand = held->operand;
+    const int32_t type = wanted == DtypeAny ? int32_t{operand->DataType()} : wanted;
+    // An address (a method's object) keeps the pointer type its text has.
+    const char* addressType = code->codeType == CodeTypeCpp ? "auto" : "__auto_type";
+    const char* cType = type == DtypeRef                  ? addressType
+                        : TypeHasAttr(type, AttrValue) ? DataTypeCName(type)
+                                                       : nullptr;
+    if (!cType) {
+        operand->GenerateCode(gen, wanted, code, flags);
+        return;
+    }
+    if (!held->declaration) {
+        held->declaration = std::make_unique<Code>(code->codeType);
+        held->declaration->Printf("%s %s = ", cType, held->name.c_str());
+        operand->GenerateCode(gen, wanted, held->declaration.get(), flags);
+        held->declaration->Append(";");
+    }
+    code->Append(held->name.c_str());
 }

@@ -276,7 +276,11 @@ Procedure* Expression::SetContext(Block* value, Procedure* proc) {
 
 void Expression::AttachNote(Symbol*, uint32_t) {}
 
+// A node folded to its constant reads nothing: the reads it let go when it folded stay
+// let go. Taking them again would wake the assignments they read, and theirs in turn, so
+// that every statement of a chain of folded assignments walked the whole chain.
 void Expression::AddRefs(bool flag, Block* from) {
+    if (referencesReleased && CachedConstant()) return;
     referencesReleased = false;
     ForOperands(Overload{[&](Expression* e) { e->AddRefs(flag, from); },
                          [&](ExprList* list) { list->ReferenceSymbols(flag, from); }});
@@ -331,6 +335,10 @@ bool Expression::MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* 
                          }});
     if (pass == 1) flowSettled = settled;
     return agreed;
+}
+
+void Expression::ForEachVersionRead(const std::function<void(VarVersion*)>& visit) const {
+    ForEachOperand([&](const Expression* e) { e->ForEachVersionRead(visit); });
 }
 
 void Expression::NoteCallIn(Procedure* proc) {
@@ -482,6 +490,9 @@ ExprTerm* Expression::SetConstTerm(ExprTerm* term) {
 // The constant value computed on a value stack. A typed expression gives the value its
 // own type; an untyped one takes the wanted type when one is given.
 ExprTerm* Expression::GetConstValue(int32_t wanted, int32_t noCache) {
+    // An untyped integer expression keeps its own value, whoever asks first: the consumer
+    // takes it in the type it wants, as code converts the value it computes.
+    if (!noCache && dataType == DtypeIntegral) wanted = DtypeAny;
     if (!noCache) {
         if (ExprTerm* cached = CachedConstant()) return cached;
         if (ExprTerm* own = OwnConstant()) {

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include "common/util/dtype.h"
 #include "compiler/core/flagwords.h"
@@ -24,6 +25,7 @@ class Procedure;
 class Statement;
 class Symbol;
 class ValueStack;
+class VarVersion;
 
 // Result of Expression::Kind.
 enum ExprKind : int32_t {
@@ -163,6 +165,9 @@ public:
                             Code* alternative);
     virtual int32_t TempDepth(int32_t mode);
     virtual bool MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from);
+    // Calls visit with the version of every read of a tracked variable in the tree whose
+    // code reads the variable (a read that took its version's constant reads nothing).
+    virtual void ForEachVersionRead(const std::function<void(VarVersion*)>& visit) const;
     // Whether the second data-flow pass has nothing to do in this subtree (see flowSettled).
     bool FlowSettled() const { return flowSettled; }
     virtual void NoteCallIn(Procedure* proc);

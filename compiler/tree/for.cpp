@@ -240,11 +240,8 @@ void StmtFor::OnUnreachable() {
 // known only at run time.
 // A Bit or Nibble control keeps them in bytes of their own: sub-byte temporaries would
 // share a byte.
-void StmtFor::BeforeAllocate() {
-    const bool subByte = controlType == DtypeBit || controlType == DtypeNibble;
-    const int32_t tempType = IsEnumType(controlType) ? int32_t{DtypeUInt}
-                             : subByte               ? int32_t{DtypeByte}
-                                                     : controlType;
+void StmtFor::BeforeAllocate(CodeGen*) {
+    const int32_t tempType = TempType();
     if (!constantEnd && !endTemp)
         endTemp = static_cast<Variable*>(NewTempVariable(tempType, "~forEndTemp", true));
     if (constantStep && !PBasicDirectionAtRunTime()) return;
@@ -252,6 +249,11 @@ void StmtFor::BeforeAllocate() {
         stepTemp = static_cast<Variable*>(NewTempVariable(tempType, "~forStepTemp", true));
     if (!stepDownTemp)
         stepDownTemp = static_cast<Variable*>(NewTempVariable(DtypeBool, "~forStepDownTemp", true));
+}
+
+int32_t StmtFor::TempType() const {
+    if (IsEnumType(controlType)) return DtypeUInt;
+    return controlType == DtypeBit || controlType == DtypeNibble ? int32_t{DtypeByte} : controlType;
 }
 
 bool StmtFor::PBasicDirectionAtRunTime() const {

@@ -1,5 +1,6 @@
-// C text of For: the temporaries of the end and step, then one for statement whose
-// condition and increment follow the step's direction.
+// C text of For: the temporaries of the end and step (after the start, where the start
+// must come first), then one for statement whose condition and increment follow the
+// step's direction.
 #include <string>
 
 #include "compiler/core/code.h"
@@ -17,9 +18,19 @@ constexpr uint32_t BlockDefinitionFlags = 2049;
 
 }  // namespace
 
+bool StmtFor::StartComesFirst() const {
+    return CSequence::HeldOperands({start, endTemp ? end : nullptr, stepTemp ? step : nullptr})[0];
+}
+
 void StmtFor::EmitCHead(CodeGen* gen, Code* out) {
     const auto depth = static_cast<uint32_t>(Depth());
     Block::EmitSymbolClears(gen, out);
+    if (StartComesFirst()) {
+        gen->EmitIndent(depth, out);
+        out->Printf("%s vd_forStart = ", DataTypeCName(TempType()));
+        start->GenerateCode(gen, controlType, out, 0);
+        out->Append(";\n");
+    }
     if (endTemp) {
         gen->EmitIndent(depth, out);
         endTemp->EmitCName(gen, out, 0);
@@ -59,7 +70,10 @@ void StmtFor::EmitLoopC(CodeGen* gen, Code* text) {
     text->Append("for (");
     controlText(text);
     text->Append(" = ");
-    start->GenerateCode(gen, controlType, text, 0);
+    if (StartComesFirst())
+        text->Append("vd_forStart");
+    else
+        start->GenerateCode(gen, controlType, text, 0);
     text->Append("; ");
     if (stepDownTemp) {
         stepDownTemp->EmitCName(gen, text, 0);

@@ -9,7 +9,9 @@
 #include "common/util/strings.h"
 #include "common/util/numbers.h"
 #include "compiler/tree/blkstmt.h"
+#include "compiler/tree/versions.h"
 #include "compiler/routines/label.h"
+#include "compiler/routines/parameter.h"
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/procedure.h"
 
@@ -87,17 +89,16 @@ bool StmtGoto::ResolveLabel() {
     return true;
 }
 
-// Cleanup and leave code of the blocks left, inside out, then the entry code of the
-// blocks entered.
-void StmtGoto::CollectScopeCode(CodeGen* gen, Code* scratch) {
-    Block* common = block ? block->CommonScope(target->GetBlock()) : nullptr;
-    if (!common) ThrowInternal("missing common block for Goto and target", line, GetModule());
-    for (Block* b = block; b && b != common; b = b->Parent()) {
+void CollectJumpCode(CodeGen* gen, Code* scratch, const Statement* at, Block* to, bool comesBack) {
+    Block* from = at->GetBlock();
+    Block* common = from ? from->CommonScope(to) : nullptr;
+    if (!common)
+        ThrowInternal("missing common block for Goto and target", at->Line(), at->GetModule());
+    for (Block* b = from; b && b != common && !comesBack; b = b->Parent()) {
         b->EmitSymbolCleanup(gen, scratch);
         b->EmitLeaveCode(gen, scratch);
     }
-    for (Block* b = target->GetBlock(); b && b != common; b = b->Parent())
-        b->EmitSymbolClears(gen, scratch);
+    for (Block* b = to; b && b != common; b = b->Parent()) b->EmitSymbolClears(gen, scratch);
 }
 
 // ---- StmtLabel ----
@@ -213,13 +214,26 @@ int32_t StmtExit::Check() {
 
 void StmtExit::WarnFollowing() { WarnUnreachable(nullptr); }
 
-// The loop left this way can end.
+// The loop left this way can end; the values here are values after it.
 bool StmtExit::SetFlow(int32_t state) {
     const bool result = Statement::SetFlow(state);
+    if (state == 0 && (exitKind == ExitFor || exitKind == ExitDo))
+        if (auto* loop = dynamic_cast<StmtMultiPass*>(exited)) loop->NoteExitVersions(block);
+    if (state == 0 && exitKind == ExitFunction) NoteResult();
     if ((state != 1 && state != 2) || !targetEnd) return result;
     if (exited) exited->ClearExitLink();
     fallsThrough = false;
     return false;
+}
+
+// The caller reads the result this Exit leaves with, as it does the one at the end.
+void StmtExit::NoteResult() {
+    Procedure* procedure = GetProcedure();
+    ReturnValue* result = procedure ? procedure->GetReturnValue() : nullptr;
+    VarVersion* version = result ? CurrentVersion(result) : nullptr;
+    if (!version) return;
+    version->AddRef();
+    procedure->NoteResultAtExit(version);
 }
 
 // The end searched, found from the Exit outward; the blocks between are left.

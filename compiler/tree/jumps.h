@@ -41,8 +41,6 @@ public:
     StmtLabel* Target() const { return target; }
 
 private:
-    // The leave code of the blocks left and the entry code of the blocks entered.
-    void CollectScopeCode(CodeGen* gen, Code* scratch);
     void GenerateC(CodeGen* gen, Code* out, Code* collected);
 
     char* labelName;
@@ -50,6 +48,12 @@ private:
     uint16_t nameOffset;
     StmtLabel* target = nullptr;
 };
+
+// The code a jump from the statement at to a label in the block to runs first: the
+// clean-up and leave code of the blocks it leaves, inside out, then the entry code of the
+// blocks it enters. A jump that comes back (GOSUB) leaves no block: its blocks' values
+// and states are still needed when it returns.
+void CollectJumpCode(CodeGen* gen, Code* scratch, const Statement* at, Block* to, bool comesBack);
 
 class StmtLabel : public Statement {
 public:
@@ -133,6 +137,8 @@ public:
     int32_t ExitKindOf() const { return exitKind; }
 
 private:
+    // Exit Function (first flow pass): the result's version here is read.
+    void NoteResult();
     // The end statement and the leave code of the blocks left on the way; notes in
     // crossedOther whether a loop of another kind lies between.
     Statement* CollectLeaveCode(CodeGen* gen, Code* scratch, bool& crossedOther);

@@ -14,7 +14,7 @@ void StmtGoto::GenerateCode(CodeGen* gen, Code* out) {
     Statement::GenerateCode(gen, out);
     if (!target) ThrowInternal("missing Goto target statement", line, GetModule());
     Code collected(out->codeType);
-    CollectScopeCode(gen, &collected);
+    CollectJumpCode(gen, &collected, this, target->GetBlock(), PushesReturn());
     if (out->IsC()) {
         GenerateC(gen, out, &collected);
     } else {

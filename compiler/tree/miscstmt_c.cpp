@@ -10,6 +10,7 @@
 #include "compiler/tree/jumps.h"
 #include "compiler/tree/miscstmt.h"
 #include "compiler/tree/term.h"
+#include "compiler/tree/unary.h"
 
 namespace {
 
@@ -39,21 +40,11 @@ bool RoutineFor(int32_t type, SendRoutine& send) {
     case DtypeStr: send = {"vdSendString", type, ""}; return true;
     case DtypeEnumMbr:
     case DtypeEnum: send = {"vdSendWordVal", DtypeUInt, ", 0"}; return true;
-    case DtypeIntegral: send = {"vdSendWordVal", DtypeLong, ", 1"}; return true;
     // The C character types of imported declarations print as numbers.
     case DtypeChar:
     case DtypeSChar: send = {"vdSendWordVal", DtypeInt, ", 1"}; return true;
     default: return false;
     }
-}
-
-// A number of no declared type is sent as a word only when its value is one: the value
-// of a constant beyond the signed 16 bits goes whole.
-bool FitsWord(Expression* item) {
-    ExprTerm* value = item->GetConstValue();
-    if (!value) return true;
-    const auto number = static_cast<int32_t>(value->Word());
-    return number >= INT16_MIN && number <= INT16_MAX;
 }
 
 }  // namespace
@@ -76,9 +67,10 @@ bool DebugPrintSendCall(CodeGen* gen, Code* out, int32_t depth, Expression* item
         out->Append(");\n");
         return true;
     }
+    // A number of no declared type is sent as the type it computes in.
+    if (selecting == DtypeIntegral) selecting = UntypedComputeType(item);
     SendRoutine send;
     if (!RoutineFor(selecting, send)) return false;
-    if (selecting == DtypeIntegral && !FitsWord(item)) send = {"vdSendDwordVal", DtypeLong, ", 1"};
     if (selecting == DtypeStr) {
         Code own(out->codeType);
         if (item->GenerateOutputCode(gen, &own, 0)) {
@@ -108,8 +100,18 @@ void StmtBranch::GenerateC(CodeGen* gen, Code* out) {
         auto* term = static_cast<ExprTerm*>(node->GetExpression());
         StmtLabel* label = Destination(FindLabel(term->Text()));
         if (!label) continue;
+        Code collected(out->codeType);
+        CollectJumpCode(gen, &collected, this, label->GetBlock(), gosub);
         gen->EmitIndent(depth, out);
-        out->Printf("case %u: goto ", n++);
+        out->Printf("case %u:", n++);
+        if (collected.Size() != 0) {
+            out->Append("\n");
+            collected.CopyReindented(depth + 1, out, true);
+            gen->EmitIndent(depth + 1, out);
+        } else {
+            out->Append(" ");
+        }
+        out->Append("goto ");
         label->GetLabel()->EmitCName(gen, out, 0);
         out->Append(";\n");
     }

@@ -38,6 +38,9 @@ void StmtBranch::GenerateVm(CodeGen* gen, Code* out) {
         const uint32_t skip = out->Size();
         out->EmitOpWord(BRA_F, 0);
         out->EmitByte(DROP_B);
+        Code collected(out->codeType);
+        CollectJumpCode(gen, &collected, this, label->GetBlock(), gosub);
+        out->AppendCode(&collected, 0);
         if (gosub) {
             returnPushes.push_back(out->Size());
             out->AddAddressFixup(out->Size() + 1, false);

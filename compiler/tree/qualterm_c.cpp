@@ -7,6 +7,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/ctext.h"
 #include "compiler/tree/qualterm.h"
 
 // A variable that C can name takes the links as its member path; one of another memory
@@ -48,7 +49,7 @@ void ExprQualTerm::WriteCReferencedParts(CodeGen* gen, Code* base, Code* offset,
         pointer.Printf("*(%s *)(", DataTypeCName(TargetAddrType));
         pointer.AppendCode(base, 0);
         pointer.Append(" + ");
-        rest->GenerateCode(gen, TargetAddrType, &pointer, 0);
+        GenerateCEnclosed(gen, rest.get(), TargetAddrType, &pointer);
         pointer.Append(")");
         base->Reset();
         base->AppendCode(&pointer, 0);

@@ -1,7 +1,10 @@
 // Select Case and its cases: the selection and value types, the clause order, the
 // outcome of each case against a constant selection, the flow passes and warnings.
+#include <array>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/util/dtype.h"
@@ -11,6 +14,7 @@
 #include "common/util/numbers.h"
 #include "compiler/model/usertype.h"
 #include "compiler/model/variable.h"
+#include "compiler/target/codegen.h"
 #include "compiler/tree/blkstmt.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/jumps.h"
@@ -47,14 +51,31 @@ void ForEachValue(ExprList* values, F f) {
 StmtSelect::StmtSelect(Block* parent, Expression* selection)
     : StmtMultiPath(parent), selection(selection) {}
 
-// One folded test of the selection against a case value.
-struct CaseFold {
-    int32_t op;
-    const Expression* value;
-    int32_t truth;
+// A constant value of a case, or its range, for the overlap warnings: the position of the
+// value among all values of the Select in order, and the case that holds it.
+struct CaseConstant {
+    uint32_t order;
+    StmtCase* clause;
+    std::unique_ptr<ExprTerm> low;
+    std::unique_ptr<ExprTerm> high;  // a range's upper bound; null for a single value
 };
+
+// The constant values of every case, made once: each case is compared with those before
+// it by a hash of its value (and the ranges), not with every earlier value again, so that
+// a Select of n cases costs n steps, not n * n.
+struct CaseConstants {
+    std::vector<CaseConstant> values;                    // in order
+    std::unordered_map<std::string, size_t> firstOfKey;  // a single value's first place
+    std::vector<size_t> ranges;                          // in order
+    std::unordered_map<const StmtCase*, uint32_t> startOf;
+};
+
+// The folded tests of the selection against the case values (keyed by the value and the
+// operator), asked by the warnings and the code after the last flow pass; and the values
+// for the overlap warnings.
 struct CaseFolds {
-    std::vector<CaseFold> folds;
+    std::unordered_map<const Expression*, std::array<int8_t, 8>> folds;
+    std::unique_ptr<CaseConstants> constants;
 };
 
 StmtSelect::~StmtSelect() {
@@ -65,12 +86,13 @@ StmtSelect::~StmtSelect() {
 // The warnings and the code ask the same tests after the last flow pass: each is folded
 // once then.
 int32_t StmtSelect::FoldedCaseTest(int32_t op, Expression* value) {
-    if (!caseFolds) return FoldedComparison(op, selection, value);
-    for (const CaseFold& fold : caseFolds->folds)
-        if (fold.op == op && fold.value == value) return fold.truth;
-    const int32_t truth = FoldedComparison(op, selection, value);
-    caseFolds->folds.push_back(CaseFold{op, value, truth});
-    return truth;
+    const int32_t slot = op - OpEq;
+    if (!caseFolds || slot < 0 || slot >= 8) return FoldedComparison(op, selection, value);
+    auto [at, added] = caseFolds->folds.try_emplace(value);
+    if (added) at->second.fill(2);  // 2: not folded yet (a fold answers -1, 0 or 1)
+    if (at->second[slot] == 2)
+        at->second[slot] = static_cast<int8_t>(FoldedComparison(op, selection, value));
+    return at->second[slot];
 }
 
 int32_t StmtSelect::Kind() const { return StmtKindSelect; }
@@ -264,11 +286,16 @@ void StmtSelect::AfterPassThree() {
 }
 
 // The temporary keeps the selection for a second comparison: a range, or a jump into a
-// case that skips the evaluation.
-void StmtSelect::BeforeAllocate() {
-    if (selectTemp || nonDefaultCases == 1 || !selection) return;
-    bool needed =
-        ContainsLabelTarget(nullptr) && !constantSelection && !selection->IsSimpleOperand();
+// case that skips the evaluation. A lone case compares the selection itself, unless it
+// calls a routine and is compared more than once: it is called once. C text keeps the
+// selection in a temporary of its own.
+void StmtSelect::BeforeAllocate(CodeGen* gen) {
+    if (WritesC(gen)) return;
+    const bool calledAgain = nonDefaultCases == 1 && valueCount > 1 && selection &&
+                             selection->HasCall();
+    if (selectTemp || (nonDefaultCases == 1 && !calledAgain) || !selection) return;
+    bool needed = calledAgain || (ContainsLabelTarget(nullptr) && !constantSelection &&
+                                  !selection->IsSimpleOperand());
     for (Statement* s = first; s && !needed; s = s->Next()) {
         if (!IsCase(s) || !s->IsReachable()) continue;
         ForEachValue(static_cast<StmtCase*>(s)->Values(),
@@ -332,38 +359,93 @@ bool StmtSelect::ValueMatches(int32_t type, ExprTerm* value, ExprTerm* low, Expr
     return high ? lo <= v && v <= high->Word() : v == lo;
 }
 
+namespace {
+
+// The key under which a single constant value is equal to another: its text, its real
+// value, or its bits, as the selection's type compares them.
+std::string ConstantKey(int32_t type, ExprTerm* value) {
+    if (type == DtypeStr) return "s" + std::string(value->Text() ? value->Text() : "");
+    if (TypeHasAttr(type, AttrReal)) {
+        const double real = value->Real() == 0 ? 0.0 : value->Real();  // -0 equals 0
+        return "r" + std::string(reinterpret_cast<const char*>(&real), sizeof real);
+    }
+    return "i" + std::to_string(value->Word());
+}
+
+// The constant values and ranges of every case of a Select, in order, made once.
+CaseConstants* ConstantsOf(StmtSelect* select, CaseFolds*& folds, int32_t type) {
+    if (!folds) folds = new CaseFolds;
+    if (folds->constants) return folds->constants.get();
+    auto* made = new CaseConstants;
+    folds->constants.reset(made);
+    uint32_t order = 0;
+    for (Statement* s = select->FirstStatement(); s; s = s->Next()) {
+        if (!IsCase(s)) continue;
+        auto* clause = static_cast<StmtCase*>(s);
+        made->startOf[clause] = order;
+        for (ExprList* node = clause->Values(); node; node = node->Next(), order++) {
+            Expression* other = node->GetExpression();
+            if (!other || AsIsValue(other)) continue;
+            auto* range = IsRange(other) ? static_cast<ExprRange*>(other) : nullptr;
+            std::unique_ptr<ExprTerm> low((range ? range->Lower() : other)->GetConstValue(type, 1));
+            std::unique_ptr<ExprTerm> high(
+                range && range->Upper() ? range->Upper()->GetConstValue(type, 1) : nullptr);
+            if (!low || (range && !high)) continue;
+            const size_t index = made->values.size();
+            if (range)
+                made->ranges.push_back(index);
+            else
+                made->firstOfKey.try_emplace(ConstantKey(type, low.get()), index);
+            made->values.push_back(CaseConstant{order, clause, std::move(low), std::move(high)});
+        }
+    }
+    return made;
+}
+
+// The first value placed before `before` that the value matches, or null.
+const CaseConstant* FirstMatch(const StmtSelect* select, const CaseConstants& constants,
+                               int32_t type, ExprTerm* value, uint32_t before) {
+    auto matches = [&](const CaseConstant& c) {
+        return c.order < before && select->ValueMatches(type, value, c.low.get(), c.high.get());
+    };
+    // A real value met by an integral selection compares as a real: each value is asked.
+    if (!TypeHasAttr(type, AttrReal) && type != DtypeStr && value->TermClass() == TermReal) {
+        for (const CaseConstant& c : constants.values)
+            if (matches(c)) return &c;
+        return nullptr;
+    }
+    const CaseConstant* found = nullptr;
+    auto single = constants.firstOfKey.find(ConstantKey(type, value));
+    if (single != constants.firstOfKey.end() && matches(constants.values[single->second]))
+        found = &constants.values[single->second];
+    for (size_t index : constants.ranges) {
+        const CaseConstant& range = constants.values[index];
+        if (range.order >= before || (found && range.order > found->order)) break;
+        if (matches(range)) return &range;
+    }
+    return found;
+}
+
+}  // namespace
+
 void StmtSelect::WarnOverlaps(StmtCase* target) {
     if (!(warningWord & WarnCaseOverlap) || target->IsDefault()) return;
     const uint32_t number = WarningNumber(WarnCaseOverlap);
     const int32_t type = SelectionType();
+    const CaseConstants& constants = *ConstantsOf(this, caseFolds, type);
+    const uint32_t start = constants.startOf.at(target);
     ForEachValue(target->Values(), [&](Expression* e) {
         if (!e || IsRange(e) || AsIsValue(e)) return;
         std::unique_ptr<ExprTerm> value(e->GetConstValue(type, 1));
         if (!value) return;
-        for (Statement* s = first; s && s != target; s = s->Next()) {
-            if (!IsCase(s)) continue;
-            auto* earlier = static_cast<StmtCase*>(s);
-            for (ExprList* node = earlier->Values(); node; node = node->Next()) {
-                Expression* other = node->GetExpression();
-                if (!other || AsIsValue(other)) continue;
-                auto* range = IsRange(other) ? static_cast<ExprRange*>(other) : nullptr;
-                std::unique_ptr<ExprTerm> low(
-                    (range ? range->Lower() : other)->GetConstValue(type, 1));
-                std::unique_ptr<ExprTerm> high(
-                    range && range->Upper() ? range->Upper()->GetConstValue(type, 1) : nullptr);
-                if (!low || (range && !high) ||
-                    !ValueMatches(type, value.get(), low.get(), high.get()))
-                    continue;
-                target->Error(
-                    MsgWarning,
-                    range
-                        ? "%u|Case expression value lies within a Case range expression on line %lu"
-                        : "%u|Case expression value on line %lu takes precedence over this Case "
-                          "expression",
-                    number, static_cast<unsigned long>(earlier->Statement::Line()));
-                return;
-            }
-        }
+        const CaseConstant* earlier = FirstMatch(this, constants, type, value.get(), start);
+        if (!earlier) return;
+        target->Error(MsgWarning,
+                      earlier->high
+                          ? "%u|Case expression value lies within a Case range expression on line %lu"
+                          : "%u|Case expression value on line %lu takes precedence over this Case "
+                            "expression",
+                      number, static_cast<unsigned long>(earlier->clause->Statement::Line()));
     });
 }
 

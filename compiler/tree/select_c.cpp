@@ -8,6 +8,7 @@
 #include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/blkstmt.h"
+#include "compiler/tree/ctext.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/range.h"
 #include "compiler/tree/term.h"
@@ -32,38 +33,45 @@ const char* OperatorText(int32_t op) {
 // One value of a case compared with the temporary.
 void WriteValueTest(CodeGen* gen, Code* out, ExprTerm* temp, Expression* value, int32_t type,
                     bool several, uint32_t depth) {
-    auto item = [&](Expression* e) { e->GenerateCode(gen, type, out, 0); };
     if (value->Kind() == ExprKindRange) {
         auto* range = static_cast<ExprRange*>(value);
-        if (!range->Lower()) ThrowInternal("missing low range expression", value->Line());
-        if (!range->Upper()) ThrowInternal("missing high range expression", value->Line());
-        out->Append("(");
+        Expression* lower = range->Lower();
+        Expression* upper = range->Upper();
+        if (!lower) ThrowInternal("missing low range expression", value->Line());
+        if (!upper) ThrowInternal("missing high range expression", value->Line());
+        // Both bounds are computed, the low one first, as TQVM code computes them.
+        CSequence order({{&lower}, {&upper}});
+        Code text(out->codeType);
+        auto item = [&](Expression* e) { e->GenerateCode(gen, type, &text, 0); };
+        text.Append("(");
         if (type == DtypeStr) {
-            out->Append("VD_BOOL(vdStrCmp(");
+            text.Append("VD_BOOL(vdStrCmp(");
             item(temp);
-            out->Append(", ");
-            item(range->Lower());
-            out->Append(", VD_FALSE) >= 0) &\n");
-            gen->EmitIndent(depth, out);
-            out->Append("VD_BOOL(vdStrCmp(");
+            text.Append(", ");
+            item(lower);
+            text.Append(", VD_FALSE) >= 0) &\n");
+            gen->EmitIndent(depth, &text);
+            text.Append("VD_BOOL(vdStrCmp(");
             item(temp);
-            out->Append(", ");
-            item(range->Upper());
-            out->Append(", VD_FALSE) <= 0)");
+            text.Append(", ");
+            item(upper);
+            text.Append(", VD_FALSE) <= 0)");
         } else {
-            out->Append("VD_BOOL(");
+            text.Append("VD_BOOL(");
             item(temp);
-            out->Append(" >= ");
-            item(range->Lower());
-            out->Append(") & VD_BOOL(");
+            text.Append(" >= ");
+            item(lower);
+            text.Append(") & VD_BOOL(");
             item(temp);
-            out->Append(" <= ");
-            item(range->Upper());
-            out->Append(")");
+            text.Append(" <= ");
+            item(upper);
+            text.Append(")");
         }
-        out->Append(")");
+        text.Append(")");
+        order.Write(&text, out);
         return;
     }
+    auto item = [&](Expression* e) { e->GenerateCode(gen, type, out, 0); };
     auto* test = value->Kind() == ExprKindUnary ? static_cast<ExprUnary*>(value) : nullptr;
     Expression* operand = test ? test->Operand() : value;
     if (!operand) ThrowInternal("missing Case expression", value->Line());
@@ -115,9 +123,12 @@ void StmtSelect::GenerateC(CodeGen* gen, Code* out) {
             out->Append(firstCase ? "if (" : "else if (");
             ExprList* values = clause->Values();
             const bool several = values->Count() > 1;
+            // TQVM code tests the values in turn and stops at the first that holds: one
+            // that calls a routine is called only when the values before it did not hold.
+            const char* join = values->AnyHasCall() ? " ||\n" : " |\n";
             for (ExprList* node = values; node; node = node->Next()) {
                 if (node != values) {
-                    out->Append(" |\n");
+                    out->Append(join);
                     gen->EmitIndent(depth + 3, out);
                 }
                 WriteValueTest(gen, out, temp.get(), node->GetExpression(), type, several,

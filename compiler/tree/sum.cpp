@@ -8,6 +8,7 @@
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/tree/binary.h"
+#include "compiler/tree/ctext.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/range.h"
 #include "compiler/tree/term.h"
@@ -531,6 +532,8 @@ void ExprSum::GenerateCString(CodeGen* gen, Code* code) {
         literal(&piece);
         join(&piece);
     };
+    // The operands are computed in the order of the TQVM's concatenation.
+    CSequence order(operands);
     const int32_t count = operands ? operands->Count() : 0;
     for (int32_t i = count - 1; i >= 0; i--) {
         Expression* operand = operands->GetExpr(i);
@@ -553,7 +556,7 @@ void ExprSum::GenerateCString(CodeGen* gen, Code* code) {
         join(&piece);
     }
     if (havePending || !text.Size()) joinPending();
-    code->AppendCode(&text, 0);
+    order.Write(&text, code);
 }
 
 void ExprSum::GenerateCIntegral(CodeGen* gen, int32_t type, Code* code) {
@@ -566,12 +569,14 @@ void ExprSum::GenerateCIntegral(CodeGen* gen, int32_t type, Code* code) {
          node = node->Next())
         constant =
             (constant + node->GetExpression()->GetConstValue(DtypeAny)->Word()) & WidthMask(width);
+    // The operands are computed in the order of the TQVM's sum.
+    CSequence order(node);
     Code text(code->codeType);
     for (; node; node = node->Next()) {
         Expression* operand = node->GetExpression();
         if (!operand) ThrowInternal("missing operand", line, GetModule());
         if (text.Size()) text.Append(" + ");
-        operand->GenerateCode(gen, type, &text, 0);
+        GenerateCEnclosed(gen, operand, type, &text);
     }
     if (text.Size() && constant) text.Append(" + ");
     if (!text.Size() || constant) {
@@ -579,10 +584,12 @@ void ExprSum::GenerateCIntegral(CodeGen* gen, int32_t type, Code* code) {
         value->GenerateCode(gen, type, &text, 0);
         delete value;
     }
-    const char* written = text.Terminate(0);
+    Code ordered(code->codeType);
+    order.Write(&text, &ordered);
+    const char* written = ordered.Terminate(0);
     const bool enclose = parenthesise && std::string(written).find(" + ") != std::string::npos;
     if (enclose) code->Append("(");
-    code->AppendCode(&text, 0);
+    code->AppendCode(&ordered, 0);
     if (enclose) code->Append(")");
 }
 

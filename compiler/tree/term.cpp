@@ -156,6 +156,8 @@ ExprTerm* ExprTerm::NewConstant(Block* block, int32_t type, double number) {
     } else if (TypeHasAttr(type, AttrIntegral)) {
         term->dataType = type;
         term->value.word = DataTypeTruncate(type, RealToWord(number));
+        // An untyped integer made from a negative number is one written negative.
+        term->negativeMark = type == TermIntegral && number < 0;
     }
     return term;
 }
@@ -467,8 +469,10 @@ bool ExprTerm::SameAs(Expression* other) {
     // A call that may change what the other computes is made twice.
     if ((termClass == TermProcRef || termClass == TermStrRoutine) && (HasCall() || term->HasCall()))
         return false;
-    if (ArgCount() != term->ArgCount()) return false;
-    for (int32_t i = 0; i < ArgCount(); i++) {
+    // This link's own arguments: a chain answers ArgCount for its last link.
+    const int32_t count = ExprTerm::ArgCount();
+    if (count != term->ExprTerm::ArgCount()) return false;
+    for (int32_t i = 0; i < count; i++) {
         Expression* argument = GetArg(i);
         if (!argument || !argument->SameAs(term->GetArg(i))) return false;
     }
@@ -749,6 +753,11 @@ void ExprTerm::FlowCall(int32_t pass, Block* from) {
         delete versions;
     }
     if (statement && routine->HasSideEffects(arguments)) statement->NoteExpression(this);
+}
+
+void ExprTerm::ForEachVersionRead(const std::function<void(VarVersion*)>& visit) const {
+    if (versionRecord && !valueTaken && TrackedVariable()) visit(versionRecord);
+    Expression::ForEachVersionRead(visit);
 }
 
 // A call of a routine that may have side effects counts, as do calls among the arguments.

@@ -137,6 +137,7 @@ public:
     bool GenerateOutputCode(CodeGen* gen, Code* code, uint32_t flags) override;
     bool PrepareCode(CodeGen* gen, Code* code, int32_t wanted) override;
     bool MarkVarAccess(int32_t pass, int32_t type, int32_t flag, Block* from) override;
+    void ForEachVersionRead(const std::function<void(VarVersion*)>& visit) const override;
     bool SettledForRereads(int32_t flag) const;
     char* ToString(char* text, uint32_t flags) override;
 
@@ -186,6 +187,10 @@ public:
     uint32_t Word() const { return value.word; }
     void SetWord(uint32_t word) { value.word = word; }
     double Real() const { return value.real; }
+    // A real that C cannot spell and the VM cannot compute with (infinite, denormal, not
+    // a number): the program stores 0.0 in its place.
+    bool IsInvalidReal() const;
+    void SetReal(double real) { value.real = real; }
     int32_t TextLength() const { return textLength; }
     bool IsParenthesised() const { return parenthesised != 0; }
     ExprList* Arguments() const { return arguments; }

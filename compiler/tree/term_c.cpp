@@ -74,7 +74,10 @@ void ExprTerm::WriteIntegralText(CodeGen* gen, int32_t type, Code* code) {
     }
     const uint32_t magnitude = DataTypeTruncate(type == DtypeInt ? DtypeUInt : DtypeULong,
                                                 0u - value.word);
-    if (magnitude == (type == DtypeInt ? 0x8000u : 0x80000000u)) {
+    // A value written negative that the type reads as positive (-3000000000 as a Long)
+    // is that positive value.
+    const uint32_t least = type == DtypeInt ? 0x8000u : 0x80000000u;
+    if (magnitude >= least) {
         gen->EmitTypedConstant(value.word, type, code);
         return;
     }

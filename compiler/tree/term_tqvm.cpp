@@ -121,11 +121,17 @@ void ExprTerm::GenerateIntegral(CodeGen* gen, int32_t wanted, Code* code) {
     code->EmitPushInt(word, static_cast<uint32_t>(size));
 }
 
+bool ExprTerm::IsInvalidReal() const {
+    const int realClass = ClassifyReal(value.real) & 7;
+    return IsRealValue(termClass) &&
+           (realClass == RealInfinite || realClass == RealDenormal || realClass == RealNaN);
+}
+
 // Values C cannot spell and the VM cannot compute with become 0.0.
 void ExprTerm::GenerateReal(CodeGen* gen, int32_t wanted, Code* code) {
     double real = value.real;
     int realClass = ClassifyReal(real) & 7;
-    if (realClass == RealInfinite || realClass == RealDenormal || realClass == RealNaN) {
+    if (IsInvalidReal()) {
         real = 0.0;
         if (warningFlags & WarnDataRange)
             ReportExprError(this, MsgWarning,

@@ -180,9 +180,11 @@ CForm CConversionForm(int32_t from, int32_t to, const char*& routine) {
     case DtypeInt:
         if (OneOf(from, {5, 18, 19})) return CNone;
         return OneOf(from, {0, 1, 2, 4, 6, 10, 11, 14}) ? CCast : CFail;
+    // Between Long and UnsignedLong the bits stay, but the C type changes: the operation
+    // that takes the value must divide, shift and compare it with the sign it has here.
     case DtypeLong:
-        if (OneOf(from, {6, 31})) return CNone;
-        return OneOf(from, {2, 3, 5, 10, 11, 14, 18, 19}) ? CCast : CFail;
+        if (from == DtypeIntegral) return CNone;
+        return OneOf(from, {2, 3, 5, 6, 10, 11, 14, 18, 19}) ? CCast : CFail;
     case DtypeUInt:
     case DtypeEnumMbr:
     case DtypeEnum:
@@ -190,8 +192,8 @@ CForm CConversionForm(int32_t from, int32_t to, const char*& routine) {
         return OneOf(from, {0, 1, 2, 4, 6, 10, 11, 14, 67, 68}) ? CCast : CFail;
     case DtypeULong:
     case DtypeIntegral:
-        if (OneOf(from, {4, 6, 31})) return CNone;
-        return OneOf(from, {2, 3, 5, 10, 11, 14, 18, 19, 67, 68}) ? CCast : CFail;
+        if (OneOf(from, {6, 31}) || (to == DtypeIntegral && from == DtypeLong)) return CNone;
+        return OneOf(from, {2, 3, 4, 5, 10, 11, 14, 18, 19, 67, 68}) ? CCast : CFail;
     default: return CFail;
     }
 }
@@ -227,6 +229,8 @@ bool GenerateConstantCode(Expression* expression, CodeGen* gen, int32_t wanted, 
     if (!(expression->GetOptionFlags() & OptConstantFolding)) return false;
     ExprTerm* value = expression->GetConstValue(wanted);
     if (!value) return false;
+    // The folded value reports at the expression's line.
+    if (!value->Line()) value->SetLine(expression->Line());
     value->GenerateCode(gen, wanted, out, 0);
     return true;
 }
@@ -237,7 +241,11 @@ void ChooseCode(Expression* expression, int32_t wanted, Code* code, Code* comput
     if (none) {
         ReportExprError(expression, MsgInternal, "no means to generate code for expression");
     } else if (code->IsC()) {
-        Code* chosen = computed->Size() ? computed : constant;
+        // A value that overflows a real is stored as 0.0 on both back ends: C takes the
+        // folded constant rather than computing it.
+        ExprTerm* folded = constant->Size() ? expression->GetConstValue(wanted) : nullptr;
+        const bool invalid = folded && folded->IsInvalidReal();
+        Code* chosen = computed->Size() && !invalid ? computed : constant;
         code->AppendCode(chosen, 0);
         code->resultMark = chosen->resultMark;
     } else {
@@ -484,6 +492,33 @@ ExprTerm* NewIntegralTerm(Block* block, int32_t termClass, uint32_t word) {
     return term;
 }
 
+// A value an operation computes is a Long even where it folds, so that a variable in
+// its place gives the same: only a number written is taken unsigned.
+bool IsNonNegativeConst(Expression* e) {
+    if (!e || e->Kind() != ExprKindTerm) return false;
+    const int32_t termClass = static_cast<ExprTerm*>(e)->TermClass();
+    if (!IsLiteralClass(termClass) && termClass != TermConstRef) return false;
+    ExprTerm* value = e->GetConstValue(DtypeAny);
+    return value && IsIntegralValue(value->TermClass()) && !value->NegativeMark() &&
+           value->IntegralNumber() >= 0;
+}
+
+int32_t UntypedComputeType(Expression* e) {
+    ExprTerm* value = IsNonNegativeConst(e) ? e->GetConstValue(DtypeAny) : nullptr;
+    return value && value->IntegralNumber() > 0x7FFFFFFF ? DtypeULong : DtypeLong;
+}
+
+int32_t UntypedPairType(Expression* a, Expression* b) {
+    return IsNonNegativeConst(a) && IsNonNegativeConst(b) ? DtypeULong : DtypeLong;
+}
+
+ExprTerm* NewUntypedResult(Block* block, uint32_t word) {
+    const bool negative = static_cast<int32_t>(word) < 0;
+    ExprTerm* term = NewIntegralTerm(block, TermIntegral, negative ? 0u - word : word);
+    if (negative) term->NegateConst();
+    return term;
+}
+
 namespace {
 
 // A real truncated toward zero; 0 where it has no 32-bit integral value.
@@ -505,7 +540,6 @@ ExprTerm* ApplyToIntegral(int32_t op, const ExprTerm* value, Block* block) {
     switch (op) {
     case OpNot: return NewIntegralTerm(block, c, ~word);
     case OpSub: return NewIntegralTerm(block, c, 0u - word);
-    case OpAdd: return NewIntegralTerm(block, c, word);
     case OpIncrement: return NewIntegralTerm(block, c, word + 1);
     case OpDecrement: return NewIntegralTerm(block, c, word - 1);
     case OpNonZero: return ExprTerm::NewBoolean(block, word != 0);
@@ -519,7 +553,6 @@ ExprTerm* ApplyToIntegral(int32_t op, const ExprTerm* value, Block* block) {
 ExprTerm* ApplyToReal(int32_t op, const ExprTerm* value, Block* block) {
     double real = value->Real();
     switch (op) {
-    case OpAdd: return ExprTerm::NewConstant(block, value->TermClass(), real);
     case OpSub: return ExprTerm::NewConstant(block, value->TermClass(), -real);
     case 20: return NewIntegralTerm(block, TermLong, Truncated(real));
     case 21: return NewIntegralTerm(block, TermUInteger, Truncated(real));
@@ -530,19 +563,20 @@ ExprTerm* ApplyToReal(int32_t op, const ExprTerm* value, Block* block) {
 }  // namespace
 
 // The value of the operator applied to the constant, as a new term without a sign
-// mark (but for a negated untyped integer); null when the operator does not fold for
-// the value's class.
+// mark (but for an untyped integer, whose value is a Long, marked when negative, so that
+// "-2 < 0" compares as signed); null when the operator does not fold for the value's
+// class.
 static ExprTerm* ApplyUnary(int32_t op, const ExprTerm* value, Block* block) {
     int32_t c = value->TermClass();
-    if (PassesValue(op)) return new ExprTerm(*value);
+    if (PassesValue(op) || op == OpAdd) return new ExprTerm(*value);
     if (c == TermBoolean) return ApplyToBoolean(op, value, block);
-    // A negated untyped integer keeps its sign mark, so "-2 < 0" compares as signed.
-    if (op == OpSub && c == TermIntegral) {
-        ExprTerm* negated = new ExprTerm(*value);
-        negated->NegateConst();
-        return negated;
+    if (IsIntegralValue(c)) {
+        ExprTerm* result = ApplyToIntegral(op, value, block);
+        if (!result || c != TermIntegral || result->TermClass() != TermIntegral) return result;
+        ExprTerm* untyped = NewUntypedResult(block, result->Word());
+        delete result;
+        return untyped;
     }
-    if (IsIntegralValue(c)) return ApplyToIntegral(op, value, block);
     if (IsRealValue(c)) return ApplyToReal(op, value, block);
     return nullptr;
 }

@@ -98,5 +98,19 @@ int32_t VmType(int32_t type);
 uint32_t VmWidth(int32_t type);
 // An integral constant of the class, truncated to it.
 ExprTerm* NewIntegralTerm(Block* block, int32_t termClass, uint32_t word);
+// Untyped integers. A number written (a literal or a named constant) that is not negative
+// keeps its unsigned value (one above the largest Long is an UnsignedLong); any other
+// untyped integer, and the value of every operation on untyped integers, is a Long,
+// whether it is folded or computed. So that one program has one meaning, the fold, TQVM
+// code and C text all take their types from these.
+// Whether the expression is an untyped number written, not negative.
+bool IsNonNegativeConst(Expression* e);
+// The type an untyped integer expression computes and prints in.
+int32_t UntypedComputeType(Expression* e);
+// The type an operation on two untyped integers computes in: unsigned only when neither
+// can be negative, so that a negative one divides, shifts and compares with its sign.
+int32_t UntypedPairType(Expression* a, Expression* b);
+// The value of an operation on untyped integers: a Long, kept untyped, its sign marked.
+ExprTerm* NewUntypedResult(Block* block, uint32_t word);
 // Whether the expression is a term naming exactly the variable.
 bool NamesVariable(Expression* expression, Symbol* variable);

@@ -62,6 +62,9 @@ void VarVersion::TakeConstant(ExprTerm* constant) {
     } else {
         value = static_cast<ExprTerm*>(constant->Clone(false));
     }
+    // The variable holds what the store wrote: 0.0 for an invalid real, reported where it
+    // was computed.
+    if (value->IsInvalidReal()) value->SetReal(0.0);
     ownsValue = 1;
     state = VersionConstant;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "compiler/core/containers.h"
 #include "compiler/core/symbol.h"
@@ -71,6 +72,9 @@ public:
     void SetNext(VarVersion* version) { next = version; }
     bool IsPinned() const { return pinned != 0; }
     void SetPinned(bool flag) { pinned = flag; }
+    // Some path may read the value (the procedure's liveness marking, MarkLiveVersions).
+    bool IsLive() const { return live != 0; }
+    void SetLive() { live = 1; }
 
 private:
     // Drops the value and the ownership of it.
@@ -97,6 +101,7 @@ private:
     uint8_t pinned;
     uint8_t ownsValue = 0;
     uint8_t released = 0;
+    uint8_t live = 0;
 };
 
 // A procedure's record of one variable, keyed by the variable's qualified name: the
@@ -196,3 +201,7 @@ private:
     PhiSources sources;
     uint8_t sourcesHeld = 0;
 };
+
+// Before the last flow pass: marks live (VarVersion::SetLive) every version that a read
+// may see. The definitions are the procedure's assignments and phis.
+void MarkLiveVersions(const std::vector<Statement*>& definitions);

@@ -103,9 +103,14 @@ void Mavrin::Update(const char* path) {
 }
 
 void Mavrin::Download(const char* path) {
-    OpenPort(ctx_.runBaud);
     print_.quiet = quiet_;
     print_.markMask = DownloadMarkMask;
+    // The image is checked whole before the port is opened: a damaged image, or a file
+    // of another kind, is said at once and no device is disturbed.
+    DownloadContext check;
+    InitDownloadContext(&check, PrintMessageCB, &print_, nullptr, nullptr);
+    if (CheckImageFile(&check, path) != ResOk) throw ProgramExit{1};
+    OpenPort(ctx_.runBaud);
     uint32_t flags = callerFlags_ | kDownloadFlags | (verify_ ? TQF_VERIFY : 0);
     if (DownloadImageFile(&ctx_, path, static_cast<uintptr_t>(ctx_.handle), flags) != ResOk)
         throw ProgramExit{1};

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/util/crc16.h"
+#include "common/util/tqbimage.h"
 
 ImageLineReader::ImageLineReader(DownloadContext* ctx, char* buffer, int room)
     : ctx_(ctx), buffer_(buffer), room_(room) {
@@ -101,31 +102,20 @@ int ParseHexRecord(const char* line, int* length) {
     return HexByteAt(line, 7);
 }
 
-int ValidateHexImage(DownloadContext* ctx) {
+int ValidateHexImage(DownloadContext* ctx, std::string* fault) {
     if (ctx->imageKind != ImageText || (!ctx->file && !ctx->data)) return 0;
     char line[100];
-    ImageLineReader reader(ctx, line, sizeof line);
-    int32_t count = 0;
-    int valid = 1;
-    bool hasData = false;
-    bool ended = false;
-    while (valid && reader.Next()) {
-        if (line[0] == '#' || line[0] == ';' || line[0] == '\'') continue;
-        int length;
-        int type = ParseHexRecord(line, &length);
-        if (type == 0xFF || ended) {
-            valid = 0;
-        } else {
-            ++count;
-            hasData = hasData || type == 0x00 || type == 0x56;
-            ended = type == 0x01;
-        }
-    }
-    // Nothing to load, or no end record: the device would be left with a half image.
-    if (reader.Failed() || !hasData || !ended) valid = 0;
-    ctx->recordCount = count;
+    ImageLineReader lines(ctx, line, sizeof line);
+    // The structure a device's loader takes: the reader the compiler's listing and the
+    // test interpreter use too.
+    TqbImageReader reader;
+    while (lines.Next()) reader.Line(line);
+    if (lines.Failed()) reader.Fail(0, "the file cannot be read");
+    const bool sound = reader.Finish();
+    if (fault) *fault = reader.Fault();
+    ctx->recordCount = static_cast<int32_t>(reader.Image().records);
     if (ctx->file) rewind(ctx->file);
-    return valid;
+    return sound ? 1 : 0;
 }
 
 namespace {

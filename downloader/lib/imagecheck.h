@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "common/util/numbers.h"
 #include "downloader/lib/context.h"
@@ -47,7 +48,8 @@ uint16_t Crc16Step(uint8_t byte, uint16_t reg);
 
 // The type of one text record line, or 0xFF when it is not a valid record.
 int ParseHexRecord(const char* line, int* length);
-int ValidateHexImage(DownloadContext* ctx);
+// 1 for a sound TQVM image (TqbImageReader), else 0 with the reason in fault.
+int ValidateHexImage(DownloadContext* ctx, std::string* fault = nullptr);
 int ValidateTqcImage(DownloadContext* ctx);
 // Sets the image kind from the first line of the open file and rewinds it.
 void DetectImageKind(DownloadContext* ctx);

@@ -55,22 +55,49 @@ int32_t PrematureEnd(DownloadContext* ctx) {
 // Starts a new count of persistent-read digits in the reply.
 void ClearReply(DownloadContext* ctx) { memset(ctx->reply, 0, sizeof ctx->reply); }
 
+// Bytes the device sent that answer nothing: the first one, and how many came.
+struct StrayBytes {
+    int first = 0;
+    uint32_t count = 0;
+
+    void Add(int c) {
+        if (count++ == 0) first = c;
+    }
+    // One line for the whole run of them: a device that floods the line must not flood
+    // the messages too.
+    void Report(const DownloadContext* ctx, uint32_t recordNumber) const {
+        if (count == 1)
+            ReportMessage(ctx, "Unexpected device response (0x%02x), record %u.\r\n", first,
+                          recordNumber);
+        else if (count > 1)
+            ReportMessage(ctx, "Unexpected device response (0x%02x and %u more bytes), record %u.\r\n",
+                          first, count - 1, recordNumber);
+    }
+};
+
 // Waits for the answer to one text record: 'A', 'N', 'V', -1 after the time-out, or
 // PortLost. The answer to a persistent read (type 0x5A) first fills the reply with 33
 // digits.
 int AwaitTextAnswer(DownloadContext* ctx, int type, uint32_t recordNumber,
                     const Deadline& deadline) {
+    StrayBytes stray;
     for (;;) {
         int c = ReadByteUntil(ctx->handle, deadline, true);
-        if (c < 0) return c;
+        if (c < 0) {
+            stray.Report(ctx, recordNumber);
+            return c;
+        }
         if (c == '\t' || c == '\n' || c == '\r' || c == ' ') continue;
         size_t stored = strlen(ctx->reply);
         if (type == 0x5A && IsHexDigit(c) && stored < 33) {
             ctx->reply[stored] = static_cast<char>(c);
             continue;
         }
-        if (c == 'A' || c == 'N' || c == 'V') return c;
-        ReportMessage(ctx, "Unexpected device response (0x%02x), record %u.\r\n", c, recordNumber);
+        if (c == 'A' || c == 'N' || c == 'V') {
+            stray.Report(ctx, recordNumber);
+            return c;
+        }
+        stray.Add(c);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "downloader/lib/operations.h"
 
 #include <algorithm>
+#include <string>
 
 #include "common/util/files.h"
 #include "downloader/lib/devinfo.h"
@@ -46,7 +47,13 @@ int32_t OpenImageFile(DownloadContext* ctx, const char* path) {
 
 int32_t CheckImage(DownloadContext* ctx) {
     DetectImageKind(ctx);
-    int valid = ctx->imageKind == ImageTqc ? ValidateTqcImage(ctx) : ValidateHexImage(ctx);
+    std::string fault;
+    int valid = ctx->imageKind == ImageTqc ? ValidateTqcImage(ctx) : ValidateHexImage(ctx, &fault);
+    if (!valid && !fault.empty()) {
+        ReportMessage(ctx, "File \"%s\" does not contain a proper download image (%s).",
+                      ctx->path, fault.c_str());
+        return ResBadImage;
+    }
     if (!valid) {
         ReportMessage(ctx, "File \"%s\" does not contain a proper download image.", ctx->path);
         return ResBadImage;
@@ -76,6 +83,12 @@ int32_t TransferImage(DownloadContext* ctx, uint32_t flags) {
 }
 
 }  // namespace
+
+int32_t CheckImageFile(DownloadContext* ctx, const char* path) {
+    int32_t result = OpenImageFile(ctx, path);
+    if (result == ResOk) result = CheckImage(ctx);
+    return Finish(ctx, result);
+}
 
 int32_t DownloadImageFile(DownloadContext* ctx, const char* path, uintptr_t port, uint32_t flags) {
     int32_t result = OpenImageFile(ctx, path);

@@ -6,6 +6,9 @@
 
 #include "downloader/lib/context.h"
 
+// Opens and checks a download image without touching a port: 0, or the result (and the
+// message) the download would give for it.
+int32_t CheckImageFile(DownloadContext* ctx, const char* path);
 int32_t DownloadImageFile(DownloadContext* ctx, const char* path, uintptr_t port, uint32_t flags);
 int32_t IdentifyDeviceCore(DownloadContext* ctx, uintptr_t port, uint32_t flags);
 int32_t ConfigureDeviceCore(DownloadContext* ctx, const uint8_t* data, int32_t length,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <stdlib.h>
 #include <termios.h>
@@ -94,6 +95,11 @@ TEST(CommandLine, UsageAndOptionErrors) {
          "Can't open port /dev/ttyS97.\n/dev/ttyS97: No such file or directory\n"},
         {{"-p/dev/null", "-of"},
          "Can't open port /dev/null.\n/dev/null: Inappropriate ioctl for device\n"},
+        // An address or size that no later operation takes was meant for a missing one.
+        {{"-p/nonexistent/tty", "-a0x10000"}, "No operation follows to use \"-a0x10000\".\n"},
+        {{"--size=4096", "-or"}, "No operation follows to use \"--size=4096\".\n"},
+        // Outputs: a directory is refused at once.
+        {{"-cs."}, "Can't open file \".\" for writing.\n"},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -101,6 +107,17 @@ TEST(CommandLine, UsageAndOptionErrors) {
         EXPECT_EQ(result.status, 1) << c.args[0];
         EXPECT_EQ(result.err, c.message) << c.args[0];
     }
+}
+
+// A combined file that names a device is written there, and the device stays one.
+TEST(CommandLine, DevicesAreWrittenInPlace) {
+    TempDir dir;
+    RunResult run = RunRavlet({"-cs/dev/null", "-r0"}, dir.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat info;
+    ASSERT_EQ(stat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
 TEST(CommandLine, RavletVariableComesFirst) {

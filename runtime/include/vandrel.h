@@ -142,7 +142,9 @@ void vdStartMainTask(void) VD_NORETURN;
 void vdHalt(void) VD_NORETURN;
 
 uint8_t vdGetResetFlags(void);
-#define VD_RST_FLAGS vdGetResetFlags()
+// The causes of the last reset as a place: a program may clear them for the next.
+uint8_t* vdResetFlagsAt(void);
+#define VD_RST_FLAGS (*vdResetFlagsAt())
 
 // ---- Booleans and expression helpers ----
 
@@ -150,7 +152,14 @@ uint8_t vdGetResetFlags(void);
 #define VD_FALSE ((uint8_t)0x00)
 #define VD_BOOL(x) ((x) ? VD_TRUE : VD_FALSE)
 #define VD_INV_BOOL(x) ((x) ? VD_FALSE : VD_TRUE)
-#define VD_IIF(type, c, a, b) ((c) ? (type)(a) : (type)(b))
+// IIf computes its condition and both values, in that order, and then chooses.
+#define VD_IIF(type, c, a, b)                                                                  \
+    ({                                                                                         \
+        uint8_t vdIifC_ = (c) ? 1 : 0;                                                         \
+        type vdIifA_ = (type)(a);                                                              \
+        type vdIifB_ = (type)(b);                                                              \
+        vdIifC_ ? vdIifA_ : vdIifB_;                                                           \
+    })
 #define VD_BIT_VAL(x) ((uint8_t)((x)&0x01))
 #define VD_NIB_VAL(x) ((uint8_t)((x)&0x0f))
 // MakeWord(low, high) and MakeDWord(low, high): the low half first, as the calls write them.
@@ -231,6 +240,10 @@ static inline int32_t vdDivL(int32_t a, int32_t b) {
     return b == -1 ? (int32_t)(0ul - (uint32_t)a) : a / b;
 }
 static inline int32_t vdModL(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
+// Absolute values: that of the lowest value is itself (wrapped around), as TQVM code
+// gives it, where C leaves it undefined.
+static inline int16_t vdAbsI(int16_t v) { return (int16_t)(v < 0 ? 0u - (uint16_t)v : (uint16_t)v); }
+static inline int32_t vdAbsL(int32_t v) { return (int32_t)(v < 0 ? 0ul - (uint32_t)v : (uint32_t)v); }
 int32_t vdPowI(int32_t base, int32_t exponent);
 uint32_t vdPowUI(uint32_t base, uint32_t exponent);
 void vdMemSet(void* p, uint8_t value, uint16_t n);
@@ -647,6 +660,7 @@ uint32_t vdSigD(uint32_t value);
 float vdSigF(float value);
 float vdfsqrt(float x);
 float vdfexp(float x);
+float vdfexp10(float x);
 float vdflog(float x);
 float vdflog10(float x);
 float vdIntf(float x);
@@ -926,6 +940,7 @@ uint32_t vdGetElapsedMicroTimeEx(void* from, void* to);
 // date of a day number, the time of a tick count.
 #define VD_TICK_OFST offsetof(vdRtc_t, tick)
 #define VD_DAY_OFST offsetof(vdRtc_t, day)
+#define VD_STOPWATCH_OFST offsetof(vdRtc_t, stopWatch)
 uint8_t vdGetByteRTC(uint8_t offset);
 uint16_t vdGetWordRTC(uint8_t offset);
 uint32_t vdGetDwordRTC(uint8_t offset);
@@ -1003,6 +1018,8 @@ uint16_t vdProgMemFind(vdProgAddr_t address, uint16_t count, uint8_t value, uint
 uint32_t vdEndCode(void);
 uint16_t vdEndRAM(void);
 uint16_t vdEndEEPROM(void);
+// The clock selects of the I/O timer's two speeds, the build's at the start; the pin
+// timing's timer starts at the second.
 extern uint8_t vdTimerSpeed1;
 extern uint8_t vdTimerSpeed2;
 

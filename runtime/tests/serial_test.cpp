@@ -18,7 +18,7 @@ TEST(SerialTest, HexOnTheConsoleReadsAsCStrHex) {
         vdtest::BuildAndRunNative(dir.Path(), {name}, "atmega328p", 16000000, false);
     ASSERT_TRUE(result.built) << result.buildLog;
     ASSERT_EQ(result.run.status, 0) << result.run.err;
-    EXPECT_EQ(result.run.out, "0A BEEF 0123ABCD BF000000\r\n0A BEEF 0123ABCD\r\n");
+    EXPECT_EQ(result.run.out, "0a beef 0123abcd bf000000\r\n0a beef 0123abcd\r\n");
 }
 
 }  // namespace

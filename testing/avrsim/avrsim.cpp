@@ -19,26 +19,11 @@
 // output pins charge (filter.cpp): it shows a PWM output's duty or the pin DAC's value as a
 // voltage.
 //
-//   avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] [-r NAME=ADDRESS,SIZE]...
-//          [-i TEXT] [-t ADDRESS] [-p PORT-BIT [-b BAUD]] IMAGE.hex
-//   avrsim -l MCU
-//
-// -l: whether the simulator has the chip (status 0, else 1), without running anything.
-// -p: the console is the pin (such as B1: port B, bit 1), idle high, 8 data bits, 1 stop
-// bit.
-//
-// -i: the console port receives TEXT, its first byte 1 ms after the start (once the
-// program has opened the port).
-// -s prints "stack: N" to standard error: the most bytes the stack pointer went below
-// the top of RAM, the figure the stack analysis of a build is checked against.
-// -r (repeatable) names a stack region, a task's stack array or the main task's part of
-// RAM (data addresses; the ELF's 0x800000 offset is ignored), and prints
-// "stack NAME: N": the most bytes the stack pointer went below the region's last byte
-// while it lay inside the region, 0 when it never did.
-// -t prints "cycles: N" to standard error: the processor cycles from the first write of the
-// data address ADDRESS (an I/O register such as GPIOR0, 0x3E on the ATmega328P) to the
-// second, the figure benchmarks compare; "cycles: none" when there were not two writes.
-// Exit status: 0 the program stopped, 2 it ran out of cycles, 1 anything else.
+// The options and the exit status are those of the help text (HelpText, avrsim --help).
+// -s gives the figure the stack analysis of a build is checked against; -r names a task's
+// stack array or the main task's part of RAM (data addresses; the ELF's 0x800000 offset
+// is ignored) and counts only while the stack pointer lies inside it; -t gives the figure
+// benchmarks compare.
 #include <simavr/avr_adc.h>
 #include <simavr/avr_eeprom.h>
 #include <simavr/avr_ioport.h>
@@ -58,6 +43,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include "testing/support/terminal_lines.h"
 
 #include "bus.h"
 #include "control_lines.h"
@@ -80,11 +67,46 @@ struct Region {
     uint16_t lowest = 0xFFFF;
 };
 
+constexpr uint64_t DefaultMaxCycles = 2000000000ull;
+
+constexpr const char* UsageText =
+    "usage: avrsim -m MCU -f HZ [-e EEPROM.hex] [-i TEXT] [-c MAX-CYCLES] [-s]\n"
+    "              [-r NAME=ADDRESS,SIZE]... [-t ADDRESS] [-p PORT-BIT [-b BAUD]] IMAGE.hex\n"
+    "       avrsim -l MCU\n";
+
+constexpr const char* HelpText =
+    "Runs an AVR program's Flash image in the simulator; the chip's first serial port (USART 1\n"
+    "on a chip without USART 0) is its console: what the program sends goes to standard\n"
+    "output byte for byte.\n"
+    "  -m MCU              the chip, named as avr-gcc names it (atmega328p, atmega2560)\n"
+    "  -f HZ               the chip's clock in Hz (the build's clockFreq)\n"
+    "  -e EEPROM.hex       the EEPROM's contents (the build's .eep file)\n"
+    "  -i TEXT             what the console receives, from 1 ms after the start\n"
+    "  -c MAX-CYCLES       the cycle limit (default 2000000000: 125 s of a 16 MHz\n"
+    "                      chip's time, which takes the simulator about a minute)\n"
+    "  -s                  print \"stack: N\" on standard error: the most bytes of stack used\n"
+    "  -r NAME=ADDRESS,SIZE  print \"stack NAME: N\", the same for a region of RAM\n"
+    "                      (repeatable)\n"
+    "  -t ADDRESS          print \"cycles: N\" on standard error: the cycles between the\n"
+    "                      first two writes of the I/O register at ADDRESS\n"
+    "  -p PORT-BIT         the console is also the pin (such as B1), idle high, 8 data\n"
+    "                      bits, 1 stop bit, at -b BAUD (default 19200)\n"
+    "  -l MCU              only tell whether the simulator has the chip: status 0 if so,\n"
+    "                      else 1\n"
+    "  -h, --help          this text\n"
+    "A run ends when the program stops the processor (interrupts off and asleep), as a\n"
+    "program ends, or at the cycle limit: a program that loops for ever, or that waits for\n"
+    "console input that -i does not give, runs until the limit, and standard error says so\n"
+    "(on a terminal also once, after 10 s of the chip's time, that the program runs on).\n"
+    "On a terminal a line ended by a carriage return alone (PBasic's DEBUG ... CR) is shown\n"
+    "on a line of its own. Exit status: 0 the program ended, 2 the cycle limit ended the\n"
+    "run, 1 a bad command line or image, or a crash.\n";
+
 struct Options {
     const char* mcu = nullptr;
     uint32_t frequency = 0;
     const char* eeprom = nullptr;
-    uint64_t maxCycles = 2000000000ull;
+    uint64_t maxCycles = DefaultMaxCycles;
     bool stack = false;
     std::vector<Region> regions;
     const char* input = nullptr;
@@ -197,8 +219,8 @@ bool LoadHex(avr_t* avr, const char* path, bool eeprom) {
     return true;
 }
 
-void ConsoleByte(struct avr_irq_t*, uint32_t value, void*) {
-    std::fputc(static_cast<int>(value & 0xFF), stdout);
+void ConsoleByte(struct avr_irq_t*, uint32_t value, void* param) {
+    static_cast<vdtest::TerminalLines*>(param)->Put(static_cast<unsigned char>(value & 0xFF));
 }
 
 // The console's USART: '0', or '1' on a chip that has only USART 1 (the USB parts).
@@ -208,19 +230,21 @@ char ConsolePort(avr_t* avr) {
 
 // The simulator's own console printing and its sleep while the program polls are off:
 // the test wants the bytes as sent.
-void TakeConsole(avr_t* avr) {
+void TakeConsole(avr_t* avr, vdtest::TerminalLines& console) {
     const char port = ConsolePort(avr);
     uint32_t flags = 0;
     avr_ioctl(avr, AVR_IOCTL_UART_GET_FLAGS(port), &flags);
     flags &= ~(AVR_UART_FLAG_STDIO | AVR_UART_FLAG_POLL_SLEEP);
     avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS(port), &flags);
     avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ(port), UART_IRQ_OUTPUT);
-    if (out) avr_irq_register_notify(out, ConsoleByte, nullptr);
+    if (out) avr_irq_register_notify(out, ConsoleByte, &console);
 }
 
 // A console on a pin: each frame's bits are read in their middles, from the falling edge
 // of its start bit on.
 struct PinConsole {
+    explicit PinConsole(vdtest::TerminalLines& out) : console(out) {}
+    vdtest::TerminalLines& console;
     avr_t* avr = nullptr;
     avr_irq_t* pin = nullptr;
     avr_cycle_count_t bitCycles = 0;
@@ -238,7 +262,7 @@ avr_cycle_count_t PinConsoleSample(avr_t*, avr_cycle_count_t when, void* param) 
         return when + c.bitCycles;
     }
     // The stop bit: a frame without one is no byte.
-    if (high) std::fputc(c.byte, stdout);
+    if (high) c.console.Put(c.byte);
     c.receiving = false;
     return 0;
 }
@@ -516,15 +540,55 @@ avr_t* MakeCore(const char* mcu, bool init) {
     return avr;
 }
 
+// --help or -h anywhere asks for the help text alone.
+bool AsksForHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; i++)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    return false;
+}
+
+// Someone at a terminal is told once, after 10 s of the chip's time, that a long run may
+// lie ahead; elsewhere (a test, a log) nothing is said until the run ends.
+constexpr uint64_t StillRunningSeconds = 10;
+
+uint64_t StillRunningNoteAt(const Options& o) {
+    const uint64_t at = StillRunningSeconds * o.frequency;
+    return isatty(STDERR_FILENO) == 1 && at < o.maxCycles ? at : UINT64_MAX;
+}
+
+// Says that the program runs on; answers when to say it next: never.
+uint64_t NoteStillRunning(const Options& o) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "avrsim: the program still runs after %llu s of the chip's time; the run stops "
+                 "at the cycle limit, %.1f s (-c sets it), or at Ctrl-C\n",
+                 static_cast<unsigned long long>(StillRunningSeconds),
+                 static_cast<double>(o.maxCycles) / o.frequency);
+    return UINT64_MAX;
+}
+
+// The end of a run at the cycle limit, in the chip's time.
+void ReportCycleLimit(const Options& o) {
+    std::fprintf(stderr,
+                 "avrsim: stopped at the cycle limit, %llu cycles (%.1f s of the chip's time): "
+                 "the program had not ended (it loops, or waits for console input, which -i "
+                 "gives); -c sets the limit\n",
+                 static_cast<unsigned long long>(o.maxCycles),
+                 static_cast<double>(o.maxCycles) / o.frequency);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options o;
+    if (AsksForHelp(argc, argv)) {
+        std::fputs(UsageText, stdout);
+        std::fputs(HelpText, stdout);
+        return 0;
+    }
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr,
-                     "usage: avrsim -m MCU -f HZ [-e EEPROM.hex] [-c MAX-CYCLES] [-s] "
-                     "[-r NAME=ADDRESS,SIZE]... [-i TEXT] [-t ADDRESS] [-p PORT-BIT [-b BAUD]] "
-                     "IMAGE.hex\n       avrsim -l MCU\n");
+        std::fputs(UsageText, stderr);
+        std::fputs("avrsim --help tells the options\n", stderr);
         return 1;
     }
     avr_t* avr = MakeCore(o.mcu, !o.listOnly);
@@ -537,8 +601,9 @@ int main(int argc, char** argv) {
     avr->log = 0;
     if (!LoadHex(avr, o.image, false) || (o.eeprom && !LoadHex(avr, o.eeprom, true))) return 1;
     avr->pc = 0;
-    TakeConsole(avr);
-    PinConsole pinConsole;
+    vdtest::TerminalLines console(stdout);
+    TakeConsole(avr, console);
+    PinConsole pinConsole(console);
     if (o.pinBit >= 0 && !AttachPinConsole(avr, o, pinConsole)) return 1;
     if (o.input) avr_cycle_timer_register_usec(avr, 1000, ConsoleInput, const_cast<char*>(o.input));
     WireBack(avr);
@@ -561,7 +626,9 @@ int main(int argc, char** argv) {
     StackWatch watch(o.regions);
     SkipFix skipFix;
     int state = cpu_Running;
+    uint64_t noteAt = StillRunningNoteAt(o);
     while (state != cpu_Done && state != cpu_Crashed && avr->cycle < o.maxCycles) {
+        if (avr->cycle >= noteAt) noteAt = NoteStillRunning(o);
         watch.Before(avr);
         skipFix.Before(avr);
         state = avr_run(avr);
@@ -587,7 +654,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "avrsim: the program crashed at 0x%04x\n", static_cast<unsigned>(pc));
         return 1;
     }
-    std::fprintf(stderr, "avrsim: no stop within %llu cycles\n",
-                 static_cast<unsigned long long>(o.maxCycles));
+    ReportCycleLimit(o);
     return 2;
 }

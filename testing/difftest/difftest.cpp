@@ -5,12 +5,17 @@
 // `' expect-console:` lines to the folder --out names.
 //
 //   difftest --vandrel P --tqvmrun P --avrsim P [--seed N] [--count N] [--items N]
-//            [--groups LIST] [--jobs N] [--out DIR] [--show] [--stats]
+//            [--groups LIST] [--jobs N] [--out DIR] [--show] [--stats] [--progress]
+//            [--whole [--language pbasic]]
 //
+// --whole: whole programs (whole.h) in place of items, each compared with the lines its
+// reference interpreter gives, built with and without --optimize=no-useless-code
+// (wholetest.cpp).
 // --groups: "all" (the default) or names separated by commas, "-name" leaving one out,
 // as in "all,-single,-string". --show prints the first program's text and runs nothing.
 // --stats ends with a table: for each type, operator, routine and statement form, the
-// items that used it and those of them that disagreed.
+// items that used it and those of them that disagreed. --progress keeps a line on the
+// standard error that says how far the campaign is.
 // Exit status: 0 every program agreed, 1 some disagreed, 2 wrong usage.
 #include <atomic>
 #include <chrono>
@@ -27,6 +32,8 @@
 #include <vector>
 
 #include "testing/difftest/program.h"
+#include "testing/difftest/runner.h"
+#include "testing/difftest/wholetest.h"
 #include "testing/support/files.h"
 #include "testing/support/process.h"
 
@@ -35,23 +42,17 @@ using difftest::Program;
 
 namespace {
 
-struct Options {
-    std::string vandrel, tqvmrun, avrsim, out;
-    uint64_t seed = 1;
-    int count = 1;
+struct Options : difftest::Campaign {
     int items = 16;
-    int jobs = 1;
-    bool show = false;
-    bool stats = false;
+    std::string groupsText = "all";
+    bool whole = false;
+    std::string language = "vandrel";
     difftest::Groups groups = difftest::Groups::All();
 };
 
-// What one back end did with a program.
-struct Run {
-    bool built = false;
-    bool ran = false;
-    std::string fault;  // the compiler's or the run's complaint
-    std::map<std::string, std::string> lines;  // "K3" -> its text
+// What one back end did with a program, its lines by their tag: "K3 12" is "K3" -> "12".
+struct Run : difftest::Run {
+    std::map<std::string, std::string> lines;
 };
 
 struct Outcome {
@@ -66,66 +67,12 @@ struct Verdict {
     bool Agreed() const { return kinds.empty(); }
 };
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : text) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else if (c != '\r') {
-            line += c;
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
-// The program's printed lines by their tag: "K3 12" is "K3" -> "12".
-void ReadLines(const std::string& out, Run& run) {
-    for (const std::string& line : SplitLines(out)) {
+void ReadLines(Run& run) {
+    for (const std::string& line : run.output) {
         const size_t space = line.find(' ');
         const std::string tag = line.substr(0, space);
         run.lines[tag] = space == std::string::npos ? "" : line.substr(space + 1);
     }
-}
-
-std::string Complaint(const vdtest::RunResult& r) {
-    if (!r.started) return "not started: " + r.err;
-    if (r.timedOut) return "timed out";
-    std::string text = r.err + r.out;
-    if (text.size() > 600) text = text.substr(0, 600) + "...";
-    return "status " + std::to_string(r.status) + (r.signal ? " signal " + std::to_string(r.signal) : "") +
-           ": " + text;
-}
-
-// Builds the source with the options into its own folder and runs the image with the
-// command before it.
-Run BuildAndRun(const Options& o, const std::string& source, const std::string& dir,
-                const std::vector<std::string>& target, const std::string& image,
-                std::vector<std::string> runner) {
-    Run run;
-    fs::create_directories(dir);
-    vdtest::RunOptions options;
-    options.directory = dir;
-    options.environment = {"VANDREL_DEFAULT_ARGS", "VANDREL_DEFAULT_TARGET_DEVICE"};
-    options.timeoutMs = 120000;
-    std::vector<std::string> args = {o.vandrel, "--out=" + dir + "/"};
-    args.insert(args.end(), target.begin(), target.end());
-    args.push_back(source);
-    const vdtest::RunResult built = vdtest::RunProgram(args, options);
-    if (built.status != 0 || !fs::exists(dir + "/" + image)) {
-        run.fault = Complaint(built);
-        return run;
-    }
-    run.built = true;
-    runner.push_back(dir + "/" + image);
-    options.timeoutMs = 60000;
-    const vdtest::RunResult ran = vdtest::RunProgram(runner, options);
-    ReadLines(ran.out, run);
-    run.ran = ran.status == 0;
-    if (!run.ran) run.fault = Complaint(ran);
-    return run;
 }
 
 Outcome Try(const Options& o, const Program& program) {
@@ -133,14 +80,15 @@ Outcome Try(const Options& o, const Program& program) {
     const std::string source = scratch / "prog.bas";
     vdtest::WriteText(source, difftest::Render(program));
     // the two back ends side by side: a program's time is the slower one's
-    std::future<Run> native = std::async(std::launch::async, [&] {
-        return BuildAndRun(o, source, scratch / "native",
-                           {"--target-device=ATmega328P", "--device-parameter=clockFreq,16000000"}, "prog.hex",
-                           {o.avrsim, "-m", "atmega328p", "-f", "16000000", "-c", "400000000"});
+    const std::vector<difftest::Backend> backends = difftest::Backends(o.tools, {10000000, 400000000});
+    std::future<difftest::Run> native = std::async(std::launch::async, [&] {
+        return difftest::BuildAndRun(o.tools, backends[1], {}, source, scratch / "native");
     });
     Outcome outcome;
-    outcome.tq = BuildAndRun(o, source, scratch / "tq", {}, "prog.tqb", {o.tqvmrun});
-    outcome.native = native.get();
+    static_cast<difftest::Run&>(outcome.tq) = difftest::BuildAndRun(o.tools, backends[0], {}, source, scratch / "tq");
+    static_cast<difftest::Run&>(outcome.native) = native.get();
+    ReadLines(outcome.tq);
+    ReadLines(outcome.native);
     return outcome;
 }
 
@@ -295,38 +243,89 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--show") o.show = true;
         else if (arg == "--stats") o.stats = true;
+        else if (arg == "--progress") o.progress = true;
+        else if (arg == "--whole") o.whole = true;
         else if (!hasValue) return false;
-        else if (arg == "--vandrel") o.vandrel = argv[++i];
-        else if (arg == "--tqvmrun") o.tqvmrun = argv[++i];
-        else if (arg == "--avrsim") o.avrsim = argv[++i];
+        else if (arg == "--vandrel") o.tools.vandrel = argv[++i];
+        else if (arg == "--tqvmrun") o.tools.tqvmrun = argv[++i];
+        else if (arg == "--avrsim") o.tools.avrsim = argv[++i];
         else if (arg == "--out") o.out = argv[++i];
         else if (arg == "--seed") o.seed = std::stoull(argv[++i]);
         else if (arg == "--count") o.count = std::stoi(argv[++i]);
         else if (arg == "--items") o.items = std::stoi(argv[++i]);
         else if (arg == "--jobs") o.jobs = std::max(1, std::stoi(argv[++i]));
-        else if (arg == "--groups") {
-            std::string bad;
-            difftest::Groups groups;
-            if (!difftest::Groups::Parse(argv[++i], groups, bad)) {
-                std::cerr << "difftest: unknown group \"" << bad << "\"\n";
-                return false;
-            }
-            o.groups = groups;
-        } else {
+        else if (arg == "--groups") o.groupsText = argv[++i];
+        else if (arg == "--language") o.language = argv[++i];
+        else return false;
+    }
+    if (o.language != "vandrel" && o.language != "pbasic") {
+        std::cerr << "difftest: unknown language \"" << o.language << "\"\n";
+        return false;
+    }
+    if (!o.whole) {
+        std::string bad;
+        if (!difftest::Groups::Parse(o.groupsText, o.groups, bad)) {
+            std::cerr << "difftest: unknown group \"" << bad << "\"\n";
             return false;
         }
     }
-    if (o.show) return true;
     // the tools run in scratch directories: their paths must not depend on this one
-    for (std::string* tool : {&o.vandrel, &o.tqvmrun, &o.avrsim}) {
-        std::error_code error;
-        if (tool->empty() || !fs::exists(*tool, error)) {
-            std::cerr << "difftest: no program \"" << *tool << "\"\n";
-            return false;
-        }
-        *tool = fs::absolute(*tool).string();
-    }
+    if (!o.show && !difftest::CheckTools(o.tools)) return false;
     return o.count > 0 && o.items > 0;
+}
+
+// The item campaign: each program's items folded against computed, back end against
+// back end.
+int RunItems(const Options& o) {
+    if (o.show) {
+        std::cout << difftest::Render(difftest::Generate(o.seed, o.groups, o.items));
+        return 0;
+    }
+    if (!o.out.empty()) fs::create_directories(o.out);
+    difftest::Tally tally(o);
+    std::mutex print;
+    std::map<std::string, std::pair<int, int>> usage;  // feature -> items, disagreeing items
+    difftest::RunParallel(o.jobs, o.count, [&](int n) {
+        const uint64_t seed = o.seed + static_cast<uint64_t>(n);
+        const Program program = difftest::Generate(seed, o.groups, o.items);
+        const Outcome outcome = Try(o, program);
+        const Verdict verdict = Judge(program, outcome);
+        {
+            const std::lock_guard<std::mutex> lock(print);
+            for (const difftest::Item& item : program.items)
+                for (const std::string& feature : difftest::Features(item)) {
+                    usage[feature].first++;
+                    usage[feature].second += verdict.items.count(item.id);
+                }
+        }
+        tally.Done(verdict.Agreed());
+        if (verdict.Agreed()) return;
+        std::string report = "seed " + std::to_string(seed) + ": " + Join(verdict.kinds);
+        for (int id : verdict.items) {
+            report += "\n  item " + std::to_string(id) + ":";
+            for (const auto& [name, run] : {std::pair{"tq", &outcome.tq}, std::pair{"native", &outcome.native}})
+                for (char side : {'K', 'V'}) {
+                    const std::string* line = Line(*run, side, id);
+                    report += std::string(" ") + name + " " + side + "=" + (line ? *line : "(none)");
+                }
+        }
+        for (const Run* run : {&outcome.tq, &outcome.native})
+            if (!run->fault.empty()) report += "\n  " + run->fault;
+        if (!o.out.empty()) {
+            const Program reduced = Reducer(o, program.Clone(), verdict).Reduce();
+            const Outcome again = Try(o, reduced);
+            const std::string path = o.out + "/seed" + std::to_string(seed) + ".bas";
+            vdtest::WriteText(path, Finding(reduced, again, Judge(reduced, again)));
+            report += "\n  reduced: " + path;
+        }
+        const std::lock_guard<std::mutex> lock(print);
+        std::cout << report << std::endl;
+    });
+    if (o.stats)
+        for (const auto& [feature, counts] : usage)
+            std::printf("%-16s %6d items %6d disagreed\n", feature.c_str(), counts.first, counts.second);
+    std::cout << tally.Summary(o.groups.Names()) << std::endl;
+    return tally.Disagreed() ? 1 : 0;
 }
 
 }  // namespace
@@ -335,72 +334,15 @@ int main(int argc, char** argv) {
     Options o;
     try {
         if (!ParseOptions(argc, argv, o)) {
-            std::cerr << "usage: difftest --vandrel P --tqvmrun P --avrsim P [--seed N] [--count N] "
-                         "[--items N] [--groups LIST] [--jobs N] [--out DIR] [--show] [--stats]\n";
+            std::cerr << "usage: difftest --vandrel P --tqvmrun P --avrsim P [--seed N] [--count N] [--items N] "
+                         "[--groups LIST] [--jobs N] [--out DIR] [--show] [--stats] [--progress] "
+                         "[--whole [--language vandrel|pbasic]]\n";
             return 2;
         }
     } catch (const std::exception&) {
         std::cerr << "difftest: a number is expected\n";
         return 2;
     }
-    if (o.show) {
-        std::cout << difftest::Render(difftest::Generate(o.seed, o.groups, o.items));
-        return 0;
-    }
-    if (!o.out.empty()) fs::create_directories(o.out);
-    const auto start = std::chrono::steady_clock::now();
-    std::atomic<int> next{0}, disagreed{0};
-    std::mutex print;
-    std::map<std::string, std::pair<int, int>> usage;  // feature -> items, disagreeing items
-    auto work = [&] {
-        for (int n = next++; n < o.count; n = next++) {
-            const uint64_t seed = o.seed + static_cast<uint64_t>(n);
-            const Program program = difftest::Generate(seed, o.groups, o.items);
-            const Outcome outcome = Try(o, program);
-            const Verdict verdict = Judge(program, outcome);
-            {
-                const std::lock_guard<std::mutex> lock(print);
-                for (const difftest::Item& item : program.items)
-                    for (const std::string& feature : difftest::Features(item)) {
-                        usage[feature].first++;
-                        usage[feature].second += verdict.items.count(item.id);
-                    }
-            }
-            if (verdict.Agreed()) continue;
-            disagreed++;
-            std::string report = "seed " + std::to_string(seed) + ": " + Join(verdict.kinds);
-            for (int id : verdict.items) {
-                report += "\n  item " + std::to_string(id) + ":";
-                for (const auto& [name, run] : {std::pair{"tq", &outcome.tq}, std::pair{"native", &outcome.native}})
-                    for (char side : {'K', 'V'}) {
-                        const std::string* line = Line(*run, side, id);
-                        report += std::string(" ") + name + " " + side + "=" + (line ? *line : "(none)");
-                    }
-            }
-            for (const Run* run : {&outcome.tq, &outcome.native})
-                if (!run->fault.empty()) report += "\n  " + run->fault;
-            if (!o.out.empty()) {
-                const Program reduced = Reducer(o, program.Clone(), verdict).Reduce();
-                const Outcome again = Try(o, reduced);
-                const std::string path = o.out + "/seed" + std::to_string(seed) + ".bas";
-                vdtest::WriteText(path, Finding(reduced, again, Judge(reduced, again)));
-                report += "\n  reduced: " + path;
-            }
-            const std::lock_guard<std::mutex> lock(print);
-            std::cout << report << std::endl;
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int j = 0; j < o.jobs; j++) workers.emplace_back(work);
-    for (std::thread& worker : workers) worker.join();
-    if (o.stats)
-        for (const auto& [feature, counts] : usage)
-            std::printf("%-16s %6d items %6d disagreed\n", feature.c_str(), counts.first, counts.second);
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
-    std::cout << "difftest: " << o.count << " programs, " << o.count - disagreed << " agreed, " << disagreed
-              << " disagreed, " << seconds.count() << " s (seeds " << o.seed << " to "
-              << o.seed + static_cast<uint64_t>(o.count) - 1 << ", groups " << o.groups.Names() << ")";
-    if (!o.out.empty()) std::cout << "; reduced programs in " << o.out;
-    std::cout << std::endl;
-    return disagreed ? 1 : 0;
+    if (o.whole) return difftest::RunWhole(o, o.groupsText, o.language == "pbasic");
+    return RunItems(o);
 }

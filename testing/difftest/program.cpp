@@ -17,78 +17,12 @@ constexpr Type AllTypes[] = {Type::Boolean, Type::Byte,  Type::Integer, Type::UI
 const char* const GroupNames[] = {"byte",  "integer", "uinteger", "long",     "ulong",  "single",
                                   "boolean", "string", "arith",   "division", "logic",  "compare",
                                   "negate", "conv",    "lib",      "flow",    "select",  "calls",   "arrays", "edges",
-                                  "subbyte"};
+                                  "subbyte", "untyped"};
 static_assert(sizeof(GroupNames) / sizeof(GroupNames[0]) == static_cast<int>(Group::Count));
-
-bool IsIntegral(Type t) { return t >= Type::Byte && t <= Type::ULong; }
-bool IsNumeric(Type t) { return IsIntegral(t) || t == Type::Single; }
-bool IsSigned(Type t) { return t == Type::Integer || t == Type::Long; }
-int Width(Type t) {
-    switch (t) {
-    case Type::Byte: return 8;
-    case Type::Integer:
-    case Type::UInteger: return 16;
-    default: return 32;
-    }
-}
-
-// An integer reduced to the type's width, as every operation of the type leaves it.
-int64_t Normalize(Type t, uint64_t bits) {
-    switch (t) {
-    case Type::Boolean: return bits != 0;
-    case Type::Byte: return static_cast<uint8_t>(bits);
-    case Type::Integer: return static_cast<int16_t>(bits);
-    case Type::UInteger: return static_cast<uint16_t>(bits);
-    case Type::Long: return static_cast<int32_t>(bits);
-    default: return static_cast<uint32_t>(bits);
-    }
-}
-
-int64_t MinOf(Type t) { return t == Type::Integer ? -32768 : t == Type::Long ? INT32_MIN : 0; }
-int64_t MaxOf(Type t) {
-    switch (t) {
-    case Type::Byte: return 255;
-    case Type::Integer: return 32767;
-    case Type::UInteger: return 65535;
-    case Type::Long: return INT32_MAX;
-    default: return UINT32_MAX;
-    }
-}
-
-Value Integral(Type t, uint64_t bits) {
-    Value v;
-    v.type = t;
-    v.i = Normalize(t, bits);
-    return v;
-}
-
-Value Real(float f) {
-    Value v;
-    v.type = Type::Single;
-    v.f = f;
-    return v;
-}
-
-Value Text(std::string s) {
-    Value v;
-    v.type = Type::String;
-    v.s = std::move(s);
-    return v;
-}
 
 // A Single the tests can rely on: finite, and far from the ranges where the last bit
 // of a library's rounding shows.
 bool TameReal(float f) { return std::isfinite(f) && std::fabs(f) < 1e7f && (f == 0 || std::fabs(f) > 1e-3f); }
-
-
-std::string RealText(float f) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.4f", static_cast<double>(f));
-    std::string text = buffer;
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text += '0';
-    return text;
-}
 
 // --- evaluation -----------------------------------------------------------------------
 
@@ -218,8 +152,6 @@ std::string UpperOrLower(std::string s, bool upper) {
     return s;
 }
 
-std::string Format(const Value& v);
-
 bool EvalCall(const Expr& e, Value& out) {
     const std::string& n = e.op;
     const Value& a = e.args[0]->value;
@@ -282,11 +214,109 @@ bool EvalCall(const Expr& e, Value& out) {
     return false;
 }
 
+// --- untyped integers -------------------------------------------------------------------
+// A literal is the value written; every operation gives a Long. A division, a remainder,
+// a comparison (Min, Max) and a shift to the right take the signs: unsigned only between
+// literals that are not negative, as a Long otherwise (a value computed is a Long, so a
+// variable in its place gives the same).
+
+int64_t Long32(uint64_t bits) { return static_cast<int32_t>(static_cast<uint32_t>(bits)); }
+
+Value UntypedValue(int64_t v) {
+    Value x;
+    x.type = Type::Long;
+    x.i = v;
+    return x;
+}
+
+// Two operands as they compare and divide: as written between literals that are not
+// negative, else as the Longs they are.
+std::pair<int64_t, int64_t> Compared(const Expr& a, const Expr& b) {
+    if (a.kind == Expr::Literal && b.kind == Expr::Literal && a.value.i >= 0 && b.value.i >= 0)
+        return {a.value.i, b.value.i};
+    return {Long32(static_cast<uint64_t>(a.value.i)), Long32(static_cast<uint64_t>(b.value.i))};
+}
+
+bool EvalUntypedBinary(const std::string& op, const Expr& l, const Expr& r, int64_t& out) {
+    const int64_t a = l.value.i, b = r.value.i;
+    const uint64_t x = static_cast<uint64_t>(a), y = static_cast<uint64_t>(b);
+    if (op == "+") out = Long32(x + y);
+    else if (op == "-") out = Long32(x - y);
+    else if (op == "*") out = Long32(x * y);
+    else if (op == "And") out = Long32(x & y);
+    else if (op == "Or") out = Long32(x | y);
+    else if (op == "Xor") out = Long32(x ^ y);
+    else if (op == "\\" || op == "Mod") {
+        const auto [p, q] = Compared(l, r);
+        // a zero divisor and the smallest Long over -1 are left open
+        if (q == 0 || (p == INT32_MIN && q == -1)) return false;
+        out = Long32(static_cast<uint64_t>(op == "\\" ? p / q : p % q));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool EvalUntypedCall(const Expr& e, int64_t& out) {
+    const std::string& n = e.op;
+    const int64_t a = e.args[0]->value.i;
+    if (n == "Shl" || n == "Shr") {
+        const int64_t count = e.args[1]->value.i;
+        if (n == "Shl") out = count >= 32 ? 0 : Long32(static_cast<uint64_t>(a) << count);
+        // a literal above the largest Long shifts unsigned, any other value as a Long
+        else if (a >= 0) out = count >= 32 ? 0 : Long32(static_cast<uint64_t>(a) >> count);
+        else out = count >= 32 ? -1 : (a >> count);
+        return true;
+    }
+    if (n == "Abs") {
+        out = Long32(static_cast<uint64_t>(a < 0 ? -a : a));
+        return true;
+    }
+    if (n == "Min" || n == "Max") {
+        const Expr& l = *e.args[0];
+        const Expr& r = *e.args[1];
+        const auto [p, q] = Compared(l, r);
+        out = Long32(static_cast<uint64_t>(n == "Min" ? std::min(p, q) : std::max(p, q)));
+        return true;
+    }
+    if (n == "IIf") {
+        out = Long32(static_cast<uint64_t>(e.args[e.args[0]->value.i ? 1 : 2]->value.i));
+        return true;
+    }
+    return false;
+}
+
+// An untyped node's value from its children's.
+bool EvalUntyped(Expr& e) {
+    int64_t v;
+    switch (e.kind) {
+    case Expr::Literal: e.value = e.literal; return true;
+    case Expr::Unary: {
+        const uint64_t x = static_cast<uint64_t>(e.args[0]->value.i);
+        v = Long32(e.op == "Not" ? ~x : 0 - x);
+        break;
+    }
+    case Expr::Binary:
+        if (!EvalUntypedBinary(e.op, *e.args[0], *e.args[1], v)) return false;
+        break;
+    case Expr::Call:
+        if (!EvalUntypedCall(e, v)) return false;
+        break;
+    default: return false;
+    }
+    e.value = UntypedValue(v);
+    return true;
+}
+
 // The node's value from its children's; false where the language leaves it open.
 bool Evaluate(Expr& e, const std::vector<Operand>& operands) {
     for (auto& arg : e.args)
         if (!Evaluate(*arg, operands)) return false;
+    if (e.untyped) return EvalUntyped(e);
     switch (e.kind) {
+    case Expr::Untyped:
+        e.value = Integral(e.type, static_cast<uint64_t>(e.args[0]->value.i));
+        return true;
     case Expr::Leaf: e.value = operands[e.operand].value; return true;
     case Expr::Literal: e.value = e.literal; return true;
     case Expr::Unary: return EvalUnary(e.op, e.args[0]->value, e.type, e.value);
@@ -296,25 +326,14 @@ bool Evaluate(Expr& e, const std::vector<Operand>& operands) {
     return false;
 }
 
-std::string Format(const Value& v) {
-    switch (v.type) {
-    case Type::Boolean: return v.i ? "True" : "False";
-    case Type::Single: {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(v.f));
-        return buffer;
-    }
-    case Type::String: return v.s;
-    default: return std::to_string(v.i);
-    }
-}
-
 // --- generation -----------------------------------------------------------------------
 
 class Generator {
 public:
-    Generator(uint64_t seed, const Groups& groups, Program& program)
-        : rng_(seed), groups_(groups), program_(program) {
+    // With `untyped`, the items hold untyped integers: whole expressions, and in place of
+    // literals.
+    Generator(uint64_t seed, const Groups& groups, Program& program, bool untyped = false)
+        : rng_(seed), groups_(groups), program_(program), untyped_(untyped) {
         for (Type t : AllTypes)
             if (groups.HasType(t)) types_.push_back(t);
     }
@@ -333,6 +352,9 @@ private:
     std::unique_ptr<Expr> Make(Type t, int depth, bool literal);
     std::unique_ptr<Expr> TryMake(Type t, int depth);
     std::unique_ptr<Expr> Node(Expr::Kind kind, Type t, const std::string& op);
+    std::unique_ptr<Expr> MakeUntyped(int depth);
+    std::unique_ptr<Expr> TryMakeUntyped(int depth);
+    int64_t UntypedLiteral();
     std::vector<Type> NumericTypes() const;
     void SelectLabels(Item& item);
     void FitTextLoop(Item& item);
@@ -341,6 +363,7 @@ private:
     const Groups& groups_;
     Program& program_;
     std::vector<Type> types_;
+    const bool untyped_;
     // The characters that the joined texts of String loops keep until the program ends.
     size_t loopText_ = 0;
 };
@@ -395,6 +418,12 @@ std::unique_ptr<Expr> Generator::Node(Expr::Kind kind, Type t, const std::string
 }
 
 std::unique_ptr<Expr> Generator::Leaf(Type t, bool literal) {
+    // An untyped expression takes the type of the operand beside it, as a literal does.
+    if (untyped_ && literal && IsIntegral(t) && Chance(40)) {
+        auto e = Node(Expr::Untyped, t, "");
+        e->args.push_back(MakeUntyped(2));
+        return e;
+    }
     if (literal && t != Type::Boolean && t != Type::String && Chance(30)) {
         auto e = Node(Expr::Literal, t, "");
         e->literal = RandomValue(t, Chance(70));
@@ -404,6 +433,98 @@ std::unique_ptr<Expr> Generator::Leaf(Type t, bool literal) {
     }
     auto e = Node(Expr::Leaf, t, "");
     e->operand = OperandOf(t);
+    return e;
+}
+
+// A number as written: small ones, the edges of the types, and any 32-bit value, signed
+// or unsigned.
+int64_t Generator::UntypedLiteral() {
+    static const std::vector<int64_t> edges = {0,     1,          -1,          255,        256,
+                                               -256,  65535,      65536,       -65536,     INT32_MAX,
+                                               INT32_MIN, 2147483648ll, 3000000000ll, 4294967295ll};
+    if (Chance(40)) return static_cast<int64_t>(Pick(41)) - 20;
+    if (Chance(40)) return OneOf(edges);
+    const uint32_t bits = static_cast<uint32_t>(rng_());
+    return Chance(50) ? static_cast<int32_t>(bits) : static_cast<int64_t>(bits);
+}
+
+// An expression of untyped integers; its shift counts and IIf conditions may be
+// operands, so that it is computed on the variables' side.
+std::unique_ptr<Expr> Generator::MakeUntyped(int depth) {
+    auto node = [&](Expr::Kind kind, const std::string& op) {
+        auto e = Node(kind, Type::Long, op);
+        e->untyped = true;
+        return e;
+    };
+    if (depth == 0 || Chance(25)) {
+        auto e = node(Expr::Literal, "");
+        e->literal = UntypedValue(UntypedLiteral());
+        return e;
+    }
+    std::vector<std::function<std::unique_ptr<Expr>()>> choices;
+    auto binary = [&](const std::string& op) {
+        auto e = node(Expr::Binary, op);
+        e->args.push_back(MakeUntyped(depth - 1));
+        e->args.push_back(MakeUntyped(depth - 1));
+        return e;
+    };
+    auto call = [&](const std::string& name, int arguments) {
+        auto e = node(Expr::Call, name);
+        for (int n = 0; n < arguments; n++) e->args.push_back(MakeUntyped(depth - 1));
+        return e;
+    };
+    if (groups_.Has(Group::Arith))
+        for (const char* op : {"+", "-", "*"}) choices.push_back([=] { return binary(op); });
+    if (groups_.Has(Group::Division))
+        for (const char* op : {"\\", "Mod"}) choices.push_back([=] { return binary(op); });
+    if (groups_.Has(Group::Logic))
+        for (const char* op : {"And", "Or", "Xor"}) choices.push_back([=] { return binary(op); });
+    for (const char* op : {"Not", "-"}) {
+        if (!groups_.Has(std::string(op) == "-" ? Group::Negate : Group::Logic)) continue;
+        choices.push_back([=, this] {
+            auto e = node(Expr::Unary, op);
+            e->args.push_back(MakeUntyped(depth - 1));
+            return e;
+        });
+    }
+    if (groups_.Has(Group::Lib)) {
+        choices.push_back([=] { return call("Abs", 1); });
+        for (const char* name : {"Min", "Max"}) choices.push_back([=] { return call(name, 2); });
+        for (const char* name : {"Shl", "Shr"})
+            choices.push_back([=, this] {
+                auto e = call(name, 1);
+                if (groups_.HasType(Type::Byte) && Chance(50)) {
+                    e->args.push_back(Node(Expr::Leaf, Type::Byte, ""));
+                    e->args.back()->operand = OperandOf(Type::Byte);
+                } else {
+                    auto count = Node(Expr::Literal, Type::Integer, "");
+                    count->literal = Integral(Type::Integer, Pick(36));
+                    e->args.push_back(std::move(count));
+                }
+                return e;
+            });
+        if (groups_.HasType(Type::Boolean))
+            choices.push_back([=, this] {
+                auto e = node(Expr::Call, "IIf");
+                e->args.push_back(Node(Expr::Leaf, Type::Boolean, ""));
+                e->args.back()->operand = OperandOf(Type::Boolean);
+                e->args.push_back(MakeUntyped(depth - 1));
+                e->args.push_back(MakeUntyped(depth - 1));
+                return e;
+            });
+    }
+    if (choices.empty()) return MakeUntyped(0);
+    return OneOf(choices)();
+}
+
+// An untyped expression whose value the language defines: a few tries, then a literal.
+std::unique_ptr<Expr> Generator::TryMakeUntyped(int depth) {
+    for (int attempt = 0; attempt < 20; attempt++) {
+        std::unique_ptr<Expr> e = MakeUntyped(depth);
+        if (Evaluate(*e, program_.operands)) return e;
+    }
+    std::unique_ptr<Expr> e = MakeUntyped(0);
+    Evaluate(*e, program_.operands);
     return e;
 }
 
@@ -565,6 +686,12 @@ void Generator::SelectLabels(Item& item) {
 Item Generator::MakeItem(int id) {
     Item item;
     item.id = id;
+    // An untyped expression printed whole.
+    if (untyped_ && Chance(40)) {
+        item.expr = TryMakeUntyped(1 + static_cast<int>(Pick(3)));
+        item.viaCStr = Chance(50);
+        return item;
+    }
     const Type t = OneOf(types_);
     item.expr = TryMake(t, 1 + static_cast<int>(Pick(3)));
     std::vector<Form> forms = {Form::Print};
@@ -616,21 +743,13 @@ const char* TypeLetter(Type t) {
     return letters[static_cast<int>(t)];
 }
 
-std::string ValueText(const Value& v) {
-    switch (v.type) {
-    case Type::Boolean: return v.i ? "True" : "False";
-    case Type::Single: return v.f < 0 ? "(" + RealText(v.f) + ")" : RealText(v.f);
-    case Type::String: return "\"" + v.s + "\"";
-    default: return v.i < 0 ? "(" + std::to_string(v.i) + ")" : std::to_string(v.i);
-    }
-}
-
 using LeafText = std::function<std::string(const Expr&)>;
 
 std::string ExprText(const Expr& e, const LeafText& leaf) {
     switch (e.kind) {
     case Expr::Leaf: return leaf(e);
     case Expr::Literal: return ValueText(e.literal);
+    case Expr::Untyped: return ExprText(*e.args[0], leaf);
     case Expr::Unary: return "(" + e.op + (e.op == "Not" ? " " : "") + ExprText(*e.args[0], leaf) + ")";
     case Expr::Binary:
         return "(" + ExprText(*e.args[0], leaf) + " " + e.op + " " + ExprText(*e.args[1], leaf) + ")";
@@ -859,7 +978,7 @@ void Places(std::unique_ptr<Expr>& e, std::vector<std::unique_ptr<Expr>*>& place
 }
 
 void AddFeatures(const Expr& e, std::set<std::string>& features) {
-    features.insert(TypeName(e.type));
+    features.insert(e.untyped ? "untyped" : TypeName(e.type));
     if (e.kind == Expr::Unary || e.kind == Expr::Binary) features.insert("op " + e.op);
     if (e.kind == Expr::Call) features.insert(e.op);
     for (const auto& arg : e.args) AddFeatures(*arg, features);
@@ -924,16 +1043,11 @@ std::string Groups::Names() const {
     return text;
 }
 
-const char* TypeName(Type t) {
-    static const char* names[] = {"Boolean", "Byte", "Integer", "UnsignedInteger",
-                                  "Long",    "UnsignedLong", "Single", "String"};
-    return names[static_cast<int>(t)];
-}
-
 std::unique_ptr<Expr> Expr::Clone() const {
     auto e = std::make_unique<Expr>();
     e->kind = kind;
     e->type = type;
+    e->untyped = untyped;
     e->op = op;
     e->operand = operand;
     e->literal = literal;
@@ -974,6 +1088,12 @@ Program Generate(uint64_t seed, const Groups& groups, int items) {
     int id = 1;
     if (values)
         for (; id <= items; id++) program.items.push_back(generator.MakeItem(id));
+    if (values && groups.Has(Group::Untyped)) {
+        // a stream of its own, so that the items before keep their seed's values
+        Generator apart(seed ^ 0x3C3C3C3C3C3C3C3Cull, groups, program, true);
+        for (int n = std::max(1, items / 4); n > 0; n--, id++)
+            program.items.push_back(apart.MakeItem(id));
+    }
     if (!groups.Has(Group::SubByte)) return program;
     // a stream of its own, so that the items before keep their seed's values
     std::mt19937_64 rng(seed ^ 0x5B5B5B5B5B5B5B5Bull);
@@ -1043,10 +1163,13 @@ std::vector<Item> Shrink(const Item& item, Program& program) {
     Places(probe.expr, places);
     for (size_t at = 0; at < places.size(); at++) {
         const Expr& node = **places[at];
-        if (node.kind == Expr::Leaf || node.kind == Expr::Literal) continue;
+        // an untyped expression keeps its parts: alone, each has a meaning of its own
+        if (node.kind == Expr::Leaf || node.kind == Expr::Literal || node.untyped) continue;
         // each child of the node's type in its place
         for (size_t c = 0; c < node.args.size(); c++) {
-            if (node.args[c]->type != node.type || node.args[c]->kind == Expr::Literal) continue;
+            if (node.args[c]->type != node.type || node.args[c]->kind == Expr::Literal ||
+                node.args[c]->untyped)
+                continue;
             Item candidate = item.Clone();
             std::vector<std::unique_ptr<Expr>*> spots;
             Places(candidate.expr, spots);

@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "testing/difftest/subbyte.h"
+#include "testing/difftest/values.h"
 
 namespace difftest {
-
-enum class Type { Boolean, Byte, Integer, UInteger, Long, ULong, Single, String };
 
 // The feature groups a campaign can be narrowed to, by name.
 enum class Group {
@@ -25,6 +24,7 @@ enum class Group {
     Flow, Select, Calls, Arrays,                                    // statement forms
     Edges,    // operands at their type's smallest and largest values
     SubByte,  // Bit and Nibble variables, arrays and aliases (items of their own)
+    Untyped,  // expressions of untyped integers among typed operands (items of their own)
     Count
 };
 
@@ -39,14 +39,6 @@ struct Groups {
     std::string Names() const;
 };
 
-// A value of the language, integers kept in their type's range (signed ones sign-extended).
-struct Value {
-    Type type = Type::Integer;
-    int64_t i = 0;
-    float f = 0;
-    std::string s;
-};
-
 // An operand: a typed constant and a variable that holds the same value at run time.
 struct Operand {
     Type type;
@@ -54,9 +46,14 @@ struct Operand {
     int index;  // number within its type: kI2 and vI2
 };
 
+// A node of an untyped integer expression (`untyped` set) has the value its operation
+// gives, a Long; a literal the value written, which an UnsignedLong may hold. An Untyped
+// node stands where a typed operand could: its one child is an untyped expression, whose
+// value it takes in its own type.
 struct Expr {
-    enum Kind { Leaf, Literal, Unary, Binary, Call } kind = Leaf;
+    enum Kind { Leaf, Literal, Unary, Binary, Call, Untyped } kind = Leaf;
     Type type = Type::Integer;
+    bool untyped = false;
     std::string op;  // operator text or routine name
     int operand = -1;  // Leaf: index into Program::operands
     Value literal;
@@ -93,8 +90,9 @@ struct Program {
 };
 
 // The program for a seed with the groups given: `items` items of the value types, then,
-// with the sub-byte group, a quarter as many sub-byte items drawn apart (so the others
-// stay what they were), or `items` of them when no value type is chosen.
+// with the untyped group, a quarter as many items with untyped expressions, and with the
+// sub-byte group a quarter as many sub-byte items, each kind drawn apart (so the others
+// stay what they were); `items` sub-byte items when no value type is chosen.
 Program Generate(uint64_t seed, const Groups& groups, int items);
 
 // The program's source text; `expected` (the lines it must print) become its
@@ -112,7 +110,5 @@ std::vector<Item> Shrink(const Item& item, Program& program);
 // What an item uses ("Byte", "op Mod", "CByte", "form Select"): a campaign counts the
 // disagreements of each, to tell which feature group to narrow to.
 std::set<std::string> Features(const Item& item);
-
-const char* TypeName(Type t);
 
 }  // namespace difftest

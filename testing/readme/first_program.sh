@@ -47,7 +47,9 @@ fi
 actual="$work/actual"
 (cd "$work" && bash -e "$script") > "$actual" 2>&1
 status=$?
-normal() { tr -d '\r' < "$1" | sed -E 's/[0-9]+/N/g'; }
+# A line ended by CR alone (PBasic's DEBUG ... CR) is a line of its own, as a terminal
+# shows it.
+normal() { sed 's/\r$//' "$1" | tr '\r' '\n' | sed -E 's/[0-9]+/N/g'; }
 if ! diff <(normal "$expected") <(normal "$actual") > "$work/diff"; then
     echo "first_program: the README's commands print otherwise (expected <, printed >):" >&2
     cat "$work/diff" >&2

@@ -161,15 +161,20 @@ void Machine::SystemCall(const VmInstrView& v) {
     }
     case SC_STRSTR: {
         // StrFind: a word of the start position (low byte, from 1) and the ignore-case
-        // flag (high byte), the pattern and the text; the 1-based place found, or 0.
+        // flag (high byte), the pattern and the text; the 1-based place found, or 0. An
+        // empty pattern is found at the start itself; the start 0 answers -1 (255).
         uint16_t word = uint16_t(Pop(2));
         std::string pattern = TakeValue(uint16_t(Pop(2))), text = TakeValue(uint16_t(Pop(2)));
         if (word >> 8 != 0) {
             pattern = Folded(pattern, true);
             text = Folded(text, true);
         }
-        size_t from = (word & 0xFF) > 1 ? (word & 0xFF) - 1u : 0u;
-        size_t found = from <= text.size() ? text.find(pattern, from) : std::string::npos;
+        const unsigned start = word & 0xFF;
+        if (pattern.empty() || start == 0) {
+            Push(pattern.empty() ? start : 255, 1);
+            break;
+        }
+        size_t found = start - 1u <= text.size() ? text.find(pattern, start - 1u) : std::string::npos;
         Push(found == std::string::npos || found >= 255 ? 0 : uint32_t(found + 1), 1);
         break;
     }

@@ -8,20 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "common/util/tqbimage.h"
+
 namespace tqvm {
 
-// The parts of a download image that a run needs.
-struct Image {
-    std::vector<uint8_t> code;                // program memory from address 0
-    std::array<uint8_t, 0x10000> persistent;  // Persistent memory; unset bytes are 0xFF
-    std::string device;                       // the target device record, empty when absent
-    uint8_t version[3] = {0, 0, 0};           // the minimum VM version record
-    Image() { persistent.fill(0xFF); }
-};
+// A download image: code, Persistent memory, device and version records.
+using Image = ::TqbImage;
 
 // Reads an image file. False with a one-line reason in `error` when the file cannot be
-// read, a line is not a record, a record does not fit, the end record is missing or not
-// last, or the code size and CRC kept in the Persistent header disagree with the code.
+// read or is not a sound image: the downloader's checks (TqbImageReader), so that the
+// interpreter runs what a device would take.
 bool LoadImage(const std::string& path, Image& image, std::string& error);
 // The same for the text of an image.
 bool ParseImage(const std::string& text, Image& image, std::string& error);

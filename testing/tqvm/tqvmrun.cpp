@@ -1,7 +1,8 @@
 // tqvmrun: runs a TQVM download image in the test interpreter.
 //   tqvmrun [--pins FILE] [--steps N] [--input TEXT] IMAGE.tqb
-// Standard output receives exactly what the program sent to its console; --input gives
-// what the console receives (nothing without it). Exit status:
+// Standard output receives exactly what the program sent to its console (on a terminal a
+// line ended by CR alone gets a line of its own); --input gives what the console receives
+// (nothing without it). Exit status:
 // 0 the program ended, 1 a bad image or command line, 2 a run-time fault (reported on
 // standard error), 3 the step limit was reached. --pins writes the pin trace.
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "testing/support/terminal_lines.h"
 #include "testing/tqvm/tqvm.h"
 
 namespace {
@@ -47,7 +49,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     tqvm::RunResult result = tqvm::Run(loaded, options);
-    std::fwrite(result.console.data(), 1, result.console.size(), stdout);
+    vdtest::TerminalLines console(stdout);
+    for (char byte : result.console) console.Put(static_cast<unsigned char>(byte));
     std::fflush(stdout);
     if (!pins.empty()) {
         std::ofstream trace(pins, std::ios::binary | std::ios::trunc);

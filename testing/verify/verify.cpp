@@ -277,9 +277,15 @@ bool CompareMessages(std::vector<Message> expected, std::vector<Message> actual)
     return false;
 }
 
+// Leaves out the warnings: a run with other optimisations may find other things to warn
+// about, while its errors and what it prints must stay the same.
+void DropWarnings(std::vector<Message>& messages) {
+    std::erase_if(messages, [](const Message& m) { return m.kind.rfind("Warning", 0) == 0; });
+}
+
 int Usage() {
     std::cerr << "usage: vdverify --vandrel PROGRAM [--tqvmrun PROGRAM] [--avrsim PROGRAM]\n"
-                 "                [--option OPTION]... FILE.bas\n";
+                 "                [--option OPTION]... [--no-warnings] FILE.bas\n";
     return ExitUsage;
 }
 
@@ -370,6 +376,7 @@ std::optional<vdtest::RunResult> RunImage(const fs::path& scratch, const std::st
 int main(int argc, char** argv) {
     fs::path vandrel, tqvmrun, avrsim, program;
     std::vector<std::string> addedOptions;
+    bool noWarnings = false;
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
         if (arg == "--vandrel" && i + 1 < argc)
@@ -380,6 +387,8 @@ int main(int argc, char** argv) {
             avrsim = fs::absolute(argv[++i]);
         else if (arg == "--option" && i + 1 < argc)
             addedOptions.push_back(argv[++i]);
+        else if (arg == "--no-warnings")
+            noWarnings = true;
         else if (!arg.empty() && arg[0] != '-' && program.empty())
             program = fs::absolute(arg);
         else
@@ -421,7 +430,11 @@ int main(int argc, char** argv) {
     const std::string output = compiled.err + compiled.out;
 
     bool passed = true;
-    const std::vector<Message> said = ReadMessages(output, program);
+    std::vector<Message> said = ReadMessages(output, program);
+    if (noWarnings) {
+        DropWarnings(expected.messages);
+        DropWarnings(said);
+    }
     if (!CompareMessages(expected.messages, said)) passed = false;
     const bool anyError = std::any_of(
         expected.messages.begin(), expected.messages.end(),

@@ -6,6 +6,7 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -243,6 +244,67 @@ TEST_F(ProgramTest, StartSymbolsLimitTheDeclarations) {
     EXPECT_FALSE(d.Find("Function", "name", "move"));
     EXPECT_FALSE(d.Find("Struct", "name", "point"));
     EXPECT_TRUE(d.Find("Define", "name", "LIMIT"));
+}
+
+// A start symbol the header does not declare is named: castxml passes over it silently.
+TEST_F(ProgramTest, AMissingStartSymbolIsNamed) {
+    Declarations d(Extract("device.h", {"-mavr:atmega328p", "-tadd", "-tnosuch"}));
+    EXPECT_TRUE(d.Find("Function", "name", "add"));
+    EXPECT_EQ(err, "Warning: macro HUGE left out: number out of range\n"
+                   "Warning: \"nosuch\" is not declared in \"" + kData + "/device.h\"\n");
+}
+
+// Nothing is lost: an output that is the input is refused before any tool runs, and an
+// output that cannot be written whole (a full device, a file past the size the system
+// allows, a directory) fails the run with its name and leaves no part behind.
+TEST_F(ProgramTest, OutputsThatCannotBeWritten) {
+    const std::string header = dir / "own.h";
+    vdtest::WriteText(header, "int own(void);\n");
+    std::filesystem::create_symlink("own.h", dir / "alias.h");
+    std::filesystem::create_directory(dir / "sub");
+    vdtest::WriteText(out, "old\n");
+    const struct {
+        const char* name;
+        std::string input, output;
+        std::string err;
+    } cases[] = {
+        {"the header itself", header, header,
+         "Error: the output file \"" + header + "\" is the input header \"" + header + "\"\n"},
+        {"the header under another name", header, dir / "alias.h",
+         "Error: the output file \"" + (dir / "alias.h") + "\" is the input header \"" + header +
+             "\"\n"},
+        {"a full device", kData + "/device.h", "/dev/full",
+         "Warning: macro HUGE left out: number out of range\nError: can't write \"/dev/full\"\n"},
+        {"a directory", kData + "/device.h", dir / "sub",
+         "Error: can't write \"" + (dir / "sub") + "\"\n"},
+    };
+    for (const auto& c : cases) {
+        vdtest::RunResult r = vdtest::RunProgram(
+            {kProgram, "-i" + c.input, "-o" + c.output, "-mavr:atmega328p"}, TmpIn(tmp));
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+    }
+    EXPECT_EQ(vdtest::ReadText(header), "int own(void);\n");
+    // The system refuses to let a file grow past 64 KB: the tools' own files and the
+    // preprocessed header fit, the declarations do not.
+    std::string many;
+    for (int i = 0; i < 1000; i++) many += "int f" + std::to_string(i) + "(int a, int b);\n";
+    vdtest::WriteText(dir / "many.h", many);
+    vdtest::RunResult r = vdtest::RunProgram(
+        {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 128; exec \"$0\" \"$@\"", kProgram,
+         "-i" + (dir / "many.h"), "-o" + out, "-mavr:atmega328p"},
+        TmpIn(tmp));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: can't write \"" + out + "\"\n");
+    EXPECT_EQ(vdtest::ReadText(out), "old\n");
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "sub"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"alias.h", "decl.xml", "many.h", "own.h", "sub"}));
 }
 
 TEST_F(ProgramTest, TemporaryFilesAreRemovedUnlessKept) {

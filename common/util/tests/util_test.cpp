@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 #include "testing/support/files.h"
@@ -304,6 +305,40 @@ TEST(Strings, CompareIgnoringCase) {
     EXPECT_TRUE(HasQualifierPrefix("sys.x", "system", 3));
     EXPECT_FALSE(HasQualifierPrefix("Option", "Option"));
     EXPECT_FALSE(HasQualifierPrefix("Optional.x", "Option"));
+}
+
+TEST(Strings, SpellingDistanceCountsEditsIgnoringCase) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int distance;
+    };
+    const Case cases[] = {
+        {"For", "FOR", 0},      {"Fro", "For", 1},  // neighbours swapped
+        {"Pubic", "Public", 1}, {"Integr", "Integer", 1}, {"mega328p", "atmega328P", 2},
+        {"Sbu", "Sub", 1},      {"", "Dim", 3},           {"abc", "xyz", 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SpellingDistance(c.a, c.b), c.distance) << c.a << " / " << c.b;
+        EXPECT_EQ(SpellingDistance(c.b, c.a), c.distance) << c.b << " / " << c.a;
+    }
+}
+
+TEST(Strings, NearestNamesKeepTheBestWithinAThirdOfTheName) {
+    const std::vector<const char*> names = {"atmega328", "atmega328P", "atmega32", "atmega48",
+                                            "TQ24"};
+    using Names = std::vector<std::string>;
+    auto nearest = [&](const char* name, size_t most) {
+        Names out;
+        for (const char* n : NearestNames(name, names, most)) out.push_back(n);
+        return out;
+    };
+    EXPECT_EQ(nearest("atmega328p", 5), (Names{"atmega328"}));  // the equal name is no hint
+    EXPECT_EQ(nearest("mega328p", 5), (Names{"atmega328P"}));
+    EXPECT_EQ(nearest("atmega3", 5), (Names{"atmega32"}));
+    EXPECT_EQ(nearest("atmega38", 1), (Names{"atmega328"}));  // the first of equals
+    EXPECT_EQ(nearest("TQ2", 5), (Names{"TQ24"}));
+    EXPECT_EQ(nearest("uno", 5), Names{});
 }
 
 TEST(Strings, BuildAllocatedStrings) {

@@ -134,9 +134,11 @@ TEST(SymTab, MixedChangesAndReadsAgreeWithAModel) {
             for (size_t i = 0; i < sorted.size(); i += 1 + next(5))
                 ASSERT_EQ(table.Get(static_cast<int32_t>(i)), sorted[i]) << i;
             for (size_t i = 0; i < sorted.size(); i++) {
-                const bool heads = i == 0 || SymCompare(sorted[i - 1]->Name(), sorted[i]->Name(),
-                                                        true) != 0;
-                if (heads) ASSERT_EQ(table.Lookup(sorted[i]->Name()), sorted[i]) << i;
+                const bool heads =
+                    i == 0 || SymCompare(sorted[i - 1]->Name(), sorted[i]->Name(), true) != 0;
+                if (heads) {
+                    ASSERT_EQ(table.Lookup(sorted[i]->Name()), sorted[i]) << i;
+                }
             }
         }
     }

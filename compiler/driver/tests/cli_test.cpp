@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "compiler/driver/tests/sandbox.h"
 #include "testing/support/files.h"
 #include "testing/support/process.h"
 
@@ -26,48 +27,8 @@ namespace {
 
 using vdtest::ReadText;
 using vdtest::RunResult;
-
-// A scratch directory with a copy of the program (the program finds its configuration
-// file beside its own file, not beside a link) and a link to its description files.
-class Sandbox {
-public:
-    Sandbox() : dir(scratch.Path()) {
-        fs::path bin = VANDREL_BIN_DIR;
-        fs::copy_file(bin / "vandrel", dir / "vandrel");
-        if (fs::exists(bin / "xml")) fs::create_directory_symlink(bin / "xml", dir / "xml");
-    }
-
-    // Runs the copy in the directory, without the variables that preset its options.
-    RunResult Run(const std::vector<std::string>& args,
-                  const std::map<std::string, std::string>& env) const {
-        vdtest::RunOptions options;
-        options.directory = dir.string();
-        options.environment = {"VANDREL_DEFAULT_TARGET_DEVICE", "VANDREL_DEFAULT_ARGS"};
-        for (const auto& [name, value] : env) options.environment.push_back(name + "=" + value);
-        std::vector<std::string> argv = {(dir / "vandrel").string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return vdtest::RunProgram(argv, options);
-    }
-
-private:
-    vdtest::ScratchDir scratch{"vdcli"};
-
-public:
-    const fs::path dir;
-};
-
-// Expected text: exact; "~" alone: anything but nothing; "~" and a text: a part that
-// must appear.
-void ExpectText(const std::string& expected, const std::string& actual, const char* stream) {
-    if (expected == "~")
-        EXPECT_FALSE(actual.empty()) << stream << " is empty";
-    else if (!expected.empty() && expected[0] == '~')
-        EXPECT_NE(actual.find(expected.substr(1)), std::string::npos)
-            << stream << " lacks: " << expected.substr(1) << "\nwhole " << stream << ":\n"
-            << actual;
-    else
-        EXPECT_EQ(expected, actual) << stream;
-}
+using vdcli::ExpectText;
+using vdcli::Sandbox;
 
 struct CliCase {
     const char* name;
@@ -87,6 +48,12 @@ const char* const GoodProgram =
     "Public Sub Main()\n    Total = 1\nEnd Sub\n"
     "Public Sub Helper(ByVal n As Integer)\n    Total = n\nEnd Sub\n";
 const char* const Usage = "Usage: vandrel [options] [file...]\nOptions:\n";
+// A PBasic program long enough to reach the error limit (100) when it is read as Vandrel.
+std::string LongPBasicProgram() {
+    std::string text = "' {$STAMP BS2}\n";
+    for (int i = 0; i < 120; i++) text += "x" + std::to_string(i) + " VAR Byte\n";
+    return text;
+}
 // The flag lists, mark for mark and column for column.
 const char* const OptimizationHelp =
     "Optimization flags (add prefix no- to deassert)\n"
@@ -156,15 +123,29 @@ const CliCase Cases[] = {
      "",
      "Error: unrecognized option - \"/?x\"\n"},
     {"-hh is no help option", {"-hh"}, {}, {}, 1, "", "Error: unrecognized option - \"-hh\"\n"},
-    {"--version, then the run goes on", {"--version"}, {}, {}, 1, "Version 4.3.14\n", NoModules},
-    {"long names match as prefixes", {"--versionX"}, {}, {}, 1, "Version 4.3.14\n", NoModules},
+    {"--version alone ends with 0", {"--version"}, {}, {}, 0, "Version 4.3.14\n", ""},
+    {"long names match as prefixes", {"--versionX"}, {}, {}, 0, "Version 4.3.14\n", ""},
+    {"--version, then the run goes on",
+     {"--version", "main.bas"},
+     {},
+     {{"main.bas", GoodProgram}},
+     0,
+     "~Version 4.3.14\nNo errors.  Target device: TQ24",
+     ""},
+    {"--version does not hide an option error",
+     {"--version", "--frobnicate"},
+     {},
+     {},
+     1,
+     "Version 4.3.14\n",
+     "Error: unrecognized option - \"--frobnicate\"\n"},
     {"text after --api is refused, the run goes on",
      {"--apiX"},
      {},
      {},
      1,
      "",
-     std::string("Error: badly formed option \"--apiX\"\n") + NoModules},
+     "Error: badly formed option \"--apiX\"\n"},
     {"unrecognised option",
      {"--frobnicate"},
      {},
@@ -533,6 +514,23 @@ const CliCase Cases[] = {
      1,
      "",
      "Error: unrecognized target device - \"--target-device=TQ99\"\n"},
+    {"a misspelt device gets the nearest names",
+     {"--target-device=ATmega2650"},
+     {},
+     {},
+     1,
+     "",
+     "Error: unrecognized target device - \"--target-device=ATmega2650\"\n"
+     "  nearest device names: atmega2560\n"},
+    {"the nearest names come before the chain of option files",
+     {"-faargs.rsp"},
+     {},
+     {{"args.rsp", "--target-device=attiny85\n"}},
+     1,
+     "",
+     "Error: unrecognized target device - \"--target-device=attiny85\"\n"
+     "  nearest device names: attiny84, attiny87, attiny88\n"
+     "  appeared on line 1 of file \"args.rsp\"\n    invoked from command line\n"},
     {"target device after a module",
      {"prog.bas", "--target-device=TQ24"},
      {},
@@ -664,7 +662,7 @@ const CliCase Cases[] = {
      {},
      1,
      "",
-     "Error: can't open file \"missing.rsp\" for reading\nNo modules processed.\n"},
+     "Error: can't open file \"missing.rsp\" for reading\n"},
     {"the configuration file beside the program",
      {"-cc"},
      {},
@@ -672,12 +670,12 @@ const CliCase Cases[] = {
      1,
      "",
      NoModules},
-    {"a bad configuration file does not stop the run",
+    {"a bad configuration file fails the run",
      {"-fd"},
      {},
      {{"vandrel.cfg", "--bogus\n"}},
-     0,
-     "~",
+     1,
+     "",
      "Error: unrecognized option - \"--bogus\"\n"
      "  appeared on line 1 of file \""
      "\x01"
@@ -732,7 +730,7 @@ const CliCase Cases[] = {
     {"-u lists the code of an image and ends the run",
      {"-uone.tqb", "--bogus"},
      {},
-     {{"one.tqb", ":0100000006f9\n:00000001ff\n"}},
+     {{"one.tqb", ":0100000006f9\n:040008560100140089\n:00000001ff\n"}},
      0,
      "0000 06          RET\n",
      ""},
@@ -772,7 +770,7 @@ const CliCase Cases[] = {
      {{"bad.tqb", "hello\n"}},
      1,
      "",
-     "Error: file \"bad.tqb\" does not appear to be properly formatted\n"},
+     "Error: file \"bad.tqb\" does not appear to be properly formatted (line 1: not a record)\n"},
     {"-u with a missing file",
      {"-unone.tqb"},
      {},
@@ -783,17 +781,26 @@ const CliCase Cases[] = {
     {"-u with a damaged record",
      {"-ubad.tqb"},
      {},
-     {{"bad.tqb", ":0100000006f9\n:0100010006f9\n"}},
+     {{"bad.tqb", ":0100000006f9\n:040008560100140089\n:0100010006f9\n:00000001ff\n"}},
      1,
      "",
-     "Error: file \"bad.tqb\" line 2 does not appear to be properly formatted\n"},
+     "Error: file \"bad.tqb\" does not appear to be properly formatted (line 3: not a record)\n"},
     {"-u with overlapping records",
      {"-ubad.tqb"},
      {},
-     {{"bad.tqb", ":0100000006f9\n:0100000006f9\n:00000001ff\n"}},
+     {{"bad.tqb", ":0100000006f9\n:0100000006f9\n:040008560100140089\n:00000001ff\n"}},
      1,
      "",
-     "Error: file \"bad.tqb\" line 2 overlaps an earlier record\n"},
+     "Error: file \"bad.tqb\" does not appear to be properly formatted (line 2: code record "
+     "out of order)\n"},
+    {"-u with an AVR chip's image",
+     {"-ublink.hex"},
+     {},
+     {{"blink.hex", ":0100000006f9\n:00000001ff\n"}},
+     1,
+     "",
+     "Error: file \"blink.hex\" does not appear to be properly formatted (an Intel HEX file "
+     "without the records of a TQVM image, such as an AVR chip's \".hex\")\n"},
     // A PBasic command's byte argument is pushed as a byte, with no word and conversion.
     {"PBasic byte arguments are pushed as bytes",
      {"--language=pbasic", "--list", "pb.bas"},
@@ -833,14 +840,23 @@ void PrintTo(const CliCase& c, std::ostream* out) { *out << c.name; }
 // directory is no source. None of them is "not found".
 const CliCase OddNames[] = {
     {"a name of points", {"...bas"}, {}, {{"...bas", GoodProgram}}, 0, "~No errors.", ""},
+    {"a PBasic program read as Vandrel gets the hint after the limit of its errors",
+     {"stamp.bas"},
+     {},
+     {{"stamp.bas", LongPBasicProgram()}},
+     1,
+     "",
+     "~stamp.bas:101: Error: expected Sub, Function, Declare, Dim, Const, Structure or Enum\n"
+     "100 errors.\n"
+     "stamp.bas:1: Notice: this looks like a PBasic program; compile it with "
+     "--language=pbasic\n"},
     {"a backslash inside a name",
      {"./a\\b.bas"},
      {},
      {{"a\\b.bas", GoodProgram}},
      1,
      "",
-     "Error: \"./a\\b.bas\": a backslash in a file name is read as a directory separator\n"
-     "No modules processed.\n"},
+     "Error: \"./a\\b.bas\": a backslash in a file name is read as a directory separator\n"},
     {"a backslash that names a folder",
      {"a\\b.bas"},
      {},
@@ -854,7 +870,7 @@ const CliCase OddNames[] = {
      {{"d.bas/x.bas", GoodProgram}},
      1,
      "",
-     "Error: \"d.bas\" is not a regular file.\nNo modules processed.\n"},
+     "Error: \"d.bas\" is not a regular file.\n"},
 };
 
 // A FIFO in every place that reads a file: refused at once, never waited on.
@@ -871,7 +887,7 @@ TEST(CliInputs, FifosAreRefusedAtOnce) {
         {"source",
          {"in.bas"},
          nullptr,
-         "Error: \"in.bas\" is not a regular file.\nNo modules processed.\n"},
+         "Error: \"in.bas\" is not a regular file.\n"},
         {"response file", {"-fain.rsp"}, nullptr, "~\"in.rsp\" is not a regular file."},
         {"included module",
          {"main.bas"},

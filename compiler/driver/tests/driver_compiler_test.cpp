@@ -289,7 +289,7 @@ TEST_F(DriverRunTest, AnOutputThatCannotBeCreatedIsAnError) {
 }
 
 // Every output the run cannot write is an error, and an image of an earlier run stays
-// as it was whenever no new one is complete.
+// as it was whenever any output of the run fails: the outputs go in place together.
 TEST_F(DriverRunTest, OutputsThatFailLeaveTheEarlierImage) {
     struct Case {
         const char* name;
@@ -303,7 +303,7 @@ TEST_F(DriverRunTest, OutputsThatFailLeaveTheEarlierImage) {
         {"image", "/nonexistent-dir/prog.tqb", nullptr, false,
          "Error: can't create output file \"/nonexistent-dir/prog.tqb\"\n", "GOOD IMAGE\n"},
         {"map", "prog.tqb", "/nonexistent-dir", false,
-         "Error: can't create map file \"/nonexistent-dir/prog.map\"\n", ":05000059545132340097\n"},
+         "Error: can't create map file \"/nonexistent-dir/prog.map\"\n", "GOOD IMAGE\n"},
         {"failed compile", "prog.tqb", nullptr, true, "Error: broken\n", "GOOD IMAGE\n"},
     };
     for (const Case& c : cases) {

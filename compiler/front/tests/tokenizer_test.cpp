@@ -266,6 +266,30 @@ TEST_P(TokenizerTest, Tokens) {
 
 INSTANTIATE_TEST_SUITE_P(Front, TokenizerTest, testing::ValuesIn(Cases));
 
+// Text the reader cannot read as source is an error at its place, and the text after it
+// is read on: a NUL byte (which would end the file unseen) at its line and column, and
+// continued lines that reach the limit of a logical line at the line that reaches it.
+TEST(SourceFaults, NulBytesAndOverlongLogicalLines) {
+    FrontFixture nul(std::string("a\nb \0c\n\0\n d", 11));
+    EXPECT_EQ(nul.Tokens().size(), 7u);  // a, b, c, d and the ends of their three lines
+    EXPECT_EQ(nul.MessageList(),
+              "2: the source holds a NUL byte (character code 0) at column 3\n"
+              "3: the source holds a NUL byte (character code 0) at column 1\n");
+
+    // 12,000 lines of "+ 1 _" make 72,000 characters; the line that reaches 64,511 is said,
+    // the rest of the statement is dropped and the next line is read.
+    std::string text = "x = 1 _\n";
+    for (int i = 0; i < 12000; i++) text += "+ 1 _\n";
+    text += "+ 1\ny\n";
+    FrontFixture longLine(text);
+    const std::vector<Lexeme> tokens = longLine.Tokens();
+    ASSERT_EQ(tokens.size(), 2u);  // y and its line end: the dropped line is blank
+    EXPECT_EQ(tokens[0].text, "y");
+    EXPECT_EQ(longLine.reader.LineNumber(), 12004);
+    EXPECT_EQ(longLine.MessageList(),
+              "10752: continued lines: the logical line reaches the limit of 64511 characters\n");
+}
+
 // Every row is found by its name in any case through the table's index, and a word that
 // only begins or ends like a row's name is not.
 TEST(KeywordTables, EveryRowFoundInAnyCase) {

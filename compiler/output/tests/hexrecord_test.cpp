@@ -1,3 +1,4 @@
+#include "common/util/crc16.h"
 #include "common/util/numbers.h"
 #include "compiler/output/hexrecord.h"
 
@@ -156,7 +157,7 @@ static std::string Record(unsigned type, unsigned address, const std::vector<uin
 }
 
 // A TQVM image: device and version records, the code in records of 16 bytes,
-// some Persistent bytes, the end record.
+// some Persistent bytes with the code size and CRC, the end record.
 static std::string Image(const std::vector<uint8_t>& code) {
     std::string text = Record(0x59, 0, {'T', 'Q', '4', '0', 0}) + Record(0x58, 0, {3, 0, 4});
     for (size_t at = 0; at < code.size(); at += 16) {
@@ -164,7 +165,14 @@ static std::string Image(const std::vector<uint8_t>& code) {
         text += Record(0x00, unsigned(at),
                        std::vector<uint8_t>(code.begin() + at, code.begin() + at + n));
     }
-    return text + Record(0x56, 1, {0x5A}) + ":00000001ff\n";
+    uint16_t crc = 0;
+    const uint8_t zeros[2] = {0, 0};
+    Crc16UpdateBlock(crc, code.data(), int(code.size()));
+    Crc16UpdateBlock(crc, zeros, 2);
+    const auto size = unsigned(code.size());
+    return text + Record(0x56, 1, {0x5A}) +
+           Record(0x56, 8, {uint8_t(size), uint8_t(size >> 8), uint8_t(crc), uint8_t(crc >> 8)}) +
+           ":00000001ff\n";
 }
 
 TEST_F(ImageFiles, CountStopsAtTheFirstBadLine) {
@@ -243,40 +251,26 @@ TEST_F(ImageFiles, CodeEndingInsideAString) {
     EXPECT_EQ(out.Text(), "0000 12          DROP_B\n0001 09206162    PSHI_S         \"ab\"\n");
 }
 
-// Code records are listed at their addresses: a gap shows in the addresses, code cut by
-// it stops there.
-TEST_F(ImageFiles, GapsShowInTheAddresses) {
-    std::string path = Write("gap.tqb", Record(0x00, 0, {0x06, 0x1B, 0x05}) +
-                                            Record(0x00, 0x10, {0x06}) + ":00000001ff\n");
-    vdtest::CaptureStream out;
-    EXPECT_EQ(DisassembleHexFile(path.c_str(), out.File(), nullptr), 0);
-    EXPECT_EQ(out.Text(), "0000 06          RET\n0001 1b05        PSHI_W\n0010 06          RET\n");
-}
-
-// A damaged image is refused whole, with the line of its first bad record.
-TEST_F(ImageFiles, DamagedImagesNameTheirLine) {
-    std::string code = Record(0x00, 0, {0x06, 0x06}), more = Record(0x00, 2, {0x06});
+// A damaged image is refused whole, with the image reader's fault (the reader's own
+// tests hold the faults).
+TEST_F(ImageFiles, DamagedImagesAreNotListed) {
+    std::string good = Image({0x06, 0x06});
     const struct {
         const char* name;
         std::string text;
-        int result;
-        unsigned line;
+        const char* fault;
     } cases[] = {
-        {"wrong checksum", code + ":0100020006f8\n:00000001ff\n", -3, 2},
-        {"garbage line", code + more + "hello\n:00000001ff\n", -3, 3},
-        {"over-long line", code + ":" + std::string(120, '0') + "\n:00000001ff\n", -3, 2},
-        {"cut line", code + ":010002000", -3, 2},
-        {"record after the end", code + ":00000001ff\n" + more, -3, 3},
-        {"overlap", code + Record(0x00, 1, {0x06}) + ":00000001ff\n", -4, 2},
-        {"first line bad", "hello\n" + code, -2, 1},
+        {"garbage line", "hello\n" + good, "line 1: not a record"},
+        {"code gap", Record(0x00, 2, {0x06}) + good, "line 1: code record out of order"},
+        {"no end record", good.substr(0, good.rfind(':')), "line 5: no end record"},
     };
     for (const auto& c : cases) {
         vdtest::CaptureStream out;
-        unsigned line = 0;
-        EXPECT_EQ(DisassembleHexFile(Write("bad.tqb", c.text).c_str(), out.File(), nullptr, &line),
-                  c.result)
+        std::string fault;
+        EXPECT_EQ(DisassembleHexFile(Write("bad.tqb", c.text).c_str(), out.File(), nullptr, &fault),
+                  HexFileFault)
             << c.name;
-        EXPECT_EQ(line, c.line) << c.name;
+        EXPECT_EQ(fault, c.fault) << c.name;
         EXPECT_EQ(out.Text(), "") << c.name << ": nothing is listed";
     }
 }
@@ -287,9 +281,9 @@ TEST_F(ImageFiles, UnlistableFiles) {
     std::string bad = Write("bad.tqb", "this is not an image\n");
     std::string empty = Write("empty.tqb", "");
     std::string missing = Path("missing.tqb");
-    EXPECT_EQ(DisassembleHexFile(empty.c_str(), nullptr, nullptr), -2);
+    EXPECT_EQ(DisassembleHexFile(empty.c_str(), nullptr, nullptr), HexFileFault);
     EXPECT_EQ(DisassembleHexFile(nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(DisassembleHexFile("/tmp", nullptr, nullptr), -1);
     EXPECT_EQ(DisassembleHexFile(missing.c_str(), nullptr, nullptr), -1);
-    EXPECT_EQ(DisassembleHexFile(bad.c_str(), nullptr, nullptr), -2);
+    EXPECT_EQ(DisassembleHexFile(bad.c_str(), nullptr, nullptr), HexFileFault);
 }

@@ -79,6 +79,7 @@ TEST_F(ReportTest, MapHeadNamesVersionSizeDeviceAndFiles) {
 TEST_F(ReportTest, MapListsModulesVariablesProceduresTasksAndPersistentData) {
     BuildProgram();
     ASSERT_EQ(Build(), 0) << Messages();
+    // Alpha never sets its result, so its code stores 0 in it first (6 bytes).
     EXPECT_EQ(MapBody(),
               "\n\n No.  Language  Strict Base  Module Name\n"
               " ---  --------  ------ ----  -----------------------\n"
@@ -110,8 +111,8 @@ TEST_F(ReportTest, MapListsModulesVariablesProceduresTasksAndPersistentData) {
               " ---------  ----------  -----  -----  ----  ------------------------\n"
               " Priv sub   0000     0     25      0     1  @sys.$init\n"
               " Pub  sub   0019    25      8      4     1  prog.Main\n"
-              " Pub  int   0021    33      5      6     1  prog.Alpha\n"
-              " Pub  sub   0026    38      3     10     1  prog.beta\n"
+              " Pub  int   0021    33     11      7     1  prog.Alpha\n"
+              " Pub  sub   002c    44      3     10     1  prog.beta\n"
               "\n\n --- Task Invocations and Stack Information\n"
               " Stack           Min.   Act.\n"
               "  Size  Margin   Size   Size  Module.TaskName             Invoked at\n"
@@ -156,6 +157,7 @@ TEST_F(ReportTest, CallListsAreSortedWithoutRegardToCase) {
     BuildProgram();
     ASSERT_EQ(Build(), 0) << Messages();
     std::string lists = Capture([&](FILE* f) { compiler.WriteCallLists(f, true, true); });
+    // Alpha never sets its result, so its code stores 0 in it first: a 2-byte push.
     EXPECT_EQ(lists,
               "\n\n --- Procedures and Their \"called-by\" Lists\n"
               "\nprog.Alpha\n    prog.Main\n"
@@ -165,7 +167,7 @@ TEST_F(ReportTest, CallListsAreSortedWithoutRegardToCase) {
               "     (including stack use for each call)\n"
               "\nprog.Alpha\n    [none]\n"
               "\nprog.beta\n    [none]\n"
-              "\nprog.Main\n      6 prog.Alpha\n");
+              "\nprog.Main\n      7 prog.Alpha\n");
     EXPECT_EQ(Capture([&](FILE* f) { compiler.WriteCallLists(f, false, false); }), "");
 }
 

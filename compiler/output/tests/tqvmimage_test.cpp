@@ -232,7 +232,9 @@ TEST(HexRecordWriter, RecordsOfEveryLengthAreWrittenWhole) {
         const std::string reference = Record(HexDevice, 0x1234, data);
         EXPECT_EQ(line.substr(9, 2 * n), reference.substr(reference.size() - 2 - 2 * n, 2 * n))
             << n;
-        if (n <= 255) EXPECT_EQ(line, reference + "\n");
+        if (n <= 255) {
+            EXPECT_EQ(line, reference + "\n");
+        }
     }
 }
 

@@ -250,7 +250,7 @@ TEST_F(LibVmTest, CallsOfVariablesRunInTheInterpreter) {
         {CALL(Call("LoByte", {Name("w")})), DtypeByte, "239\n"},
         {CALL(Call("Max", {Name("i"), Int(7)})), DtypeInt, "7\n"},
         {CALL(Call("CStr", {Name("s")})), DtypeStr, "2.25\n"},
-        {CALL(Call("CStrHex", {Name("w")})), DtypeStr, "BEEF\n"},
+        {CALL(Call("CStrHex", {Name("w")})), DtypeStr, "beef\n"},
         {CALL(Call("CRC16", {Name("buf"), Int(4), Int(0x8005), Int(0), Int(0)})), DtypeUInt,
          "64857\n"},
         {CALL(Call("GetBit", {Name("w"), Int(0)})), DtypeByte, "1\n"},
@@ -281,7 +281,7 @@ TEST_F(LibVmTest, SystemRoutinesRunWhereTheVmLacksTheRoutine) {
     } cases[] = {
         {CALL(Call("CRC16", {Name("buf"), Int(4), Int(0x8005), Int(0), Int(0)})), DtypeUInt,
          "64857\n"},
-        {CALL(Call("CStrHex", {Name("w")})), DtypeStr, "BEEF\n"},
+        {CALL(Call("CStrHex", {Name("w")})), DtypeStr, "beef\n"},
         {CALL(Call("Right", {Str("abcdef"), Int(3)})), DtypeStr, "def\n"},
         // The search's result comes back in a word reserved below its arguments.
         {CALL(Call("MemFind", {Int(0x110), Int(4), Int(0x33)})), DtypeUInt, "2\n"},

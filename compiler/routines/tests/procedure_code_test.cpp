@@ -38,6 +38,10 @@ public:
         SetType(DtypeStr);
     }
     void GenerateCode(CodeGen*, int32_t, Code* out, uint32_t) override {
+        if (out->IsC()) {
+            out->Printf("vf_Make%u()", static_cast<unsigned>(marker));
+            return;
+        }
         out->EmitOpByte(PSHI_B, marker);
         out->resultMark = 0;
     }
@@ -501,7 +505,8 @@ TEST_F(ProcCodeTest, ListingBlock) {
     EXPECT_EQ(text.substr(0, text.find('\n') + 1),
               "  +Function main.Sum(ByVal parameter Integer:procedure.a[-8], "
               "ByVal parameter Integer:procedure.b[-6] (not referenced)):Integer[-10]\n");
-    EXPECT_NE(text.find("  End Function\nCode size: 3, local space: 0\n--- TQVM Code\n"),
+    // The result, set by no statement, starts as 0: six bytes before the body's three.
+    EXPECT_NE(text.find("  End Function\nCode size: 9, local space: 0\n--- TQVM Code\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("--- End TQVM Code\n"), std::string::npos);
@@ -643,7 +648,10 @@ TEST_F(CallTest, CallsWithoutEffectKeepOnlyArgumentsWithSideEffects) {
     EXPECT_TRUE(VmCodeIs(VmCall(idle, Args({new TempString(caller->Body(), 9, true), Int(1)})),
                          Bytes{PSHI_B, 9, DROP_S}, VmFragment(3)));
     UseTarget(CodeTypeC);
-    EXPECT_EQ(CCall(idle, Args({new TempString(caller->Body(), 9, true), Int(1)})), "");
+    // C keeps what the arguments do as well: the call goes, the argument's call stays.
+    EXPECT_EQ(CCall(idle, Args({new TempString(caller->Body(), 9, true), Int(1)})),
+              "(void)(vf_Make9())");
+    EXPECT_EQ(CCall(idle, Args({new TempString(caller->Body(), 9, false), Int(1)})), "");
 
     // Without the optimisation the call stays.
     UseTarget(CodeTypeVm);

@@ -200,6 +200,8 @@ TEST_F(SysFuncTest, StringRoutinesRun)
         {"$StrReplace", Replace("a-b-c", "-", "<>", "3\n PSHI_W 1\n PSHI_B 0"), "a-b<>c"},
         {"$StrReplace", Replace("aXbx", "x", "", "1\n PSHI_W 0xFFFF\n PSHI_B 255"), "ab"},
         {"$StrReplace", Replace("abc", "", "+", "1\n PSHI_W 0xFFFF\n PSHI_B 0"), "abc"},
+        // From 0 the search starts at 1 (StrFind from 0 finds nothing).
+        {"$StrReplace", Replace("a-b-c", "-", "+", "0\n PSHI_W 0xFFFF\n PSHI_B 0"), "a+b+c"},
         // In-place conversions into a String variable at 0x100, then printed.
         {"$CStrPrefix", "INIT_AN_STR 0x100\n PSHI_S \"42\"\n POPA_S 0x100\n PSHI_W 0x100\n PSHI_B 45\n"
                         "CALL routine\n PSHI_W 0x100\n SCALL OUTSTR", "-42"},
@@ -222,9 +224,9 @@ TEST_F(SysFuncTest, ConversionRoutinesRun)
                "\n CALL routine\n ADDSP_B " + std::to_string(-size) + "\n STK_STR\n SCALL OUTSTR";
     };
     struct { const char* name; const char* push; int size; const char* out; } cases[] = {
-        {"$CStrHex", "PSHI_B 0xAB", 1, "AB"},
+        {"$CStrHex", "PSHI_B 0xAB", 1, "ab"},
         {"$CStrHex", "PSHI_W 0x0102", 2, "0102"},
-        {"$CStrHex", "PSHI_D 0xDEADBEEF", 4, "DEADBEEF"},
+        {"$CStrHex", "PSHI_D 0xDEADBEEF", 4, "deadbeef"},
         {"$CStrHex2", "PSHI_W 0x000F", 2, "F"},
         {"$CStrHex2", "PSHI_D 0", 4, "0"},
         {"$CStrHex2", "PSHI_D 0x00ABC000", 4, "ABC000"},

@@ -188,7 +188,9 @@ TEST(Device, ClockChecks) {
     EXPECT_EQ(m->CheckClockSettings(&compiler), 0);
     ASSERT_EQ(compiler.Diagnostics().Count(), 2);
     EXPECT_STREQ(compiler.Diagnostics().TextOf(0),
-                 "the main clock frequency parameter has not been specified");
+                 "the main clock frequency parameter has not been specified: set clockFreq, the "
+                 "chip's clock in Hz (--device-parameter=clockFreq,16000000 or Option "
+                 "DeviceParameter clockFreq 16000000)");
     EXPECT_EQ(compiler.Diagnostics().KindOf(1), MsgWarning);
     EXPECT_NE(std::string(compiler.Diagnostics().TextOf(1))
                   .find("3|the attainable RTC frequency (512.0333 Hz) is more than 10 PPM from "

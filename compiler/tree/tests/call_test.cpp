@@ -137,8 +137,11 @@ TEST_F(CallTest, TaskStartOnAModuleArray) {
               "000b 06          RET\n");
     EXPECT_EQ(C(), "\tvdTaskStart(vf_Worker, vv_stack, 40, 0);\n");
     // The map's row: what the task needs, the margin, the total and the stack's 40 bytes.
-    const std::string row = Capture([&](FILE* f) { start->WriteMapRow(f); });
+    bool uncertain = true;
+    const std::string row = Capture([&](FILE* f) { uncertain = start->WriteMapRow(f); });
     EXPECT_EQ(row, "    18       0     18     40  main.Worker                 main line 10\n");
+    // A known need: the map's remark about unknown sizes is not wanted for this row.
+    EXPECT_FALSE(uncertain);
 }
 
 }  // namespace

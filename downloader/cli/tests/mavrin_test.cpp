@@ -24,22 +24,33 @@ using vdtest::RunResult;
 
 namespace {
 
-// A text-record image of `records` records: code lines of 16 bytes and the end record.
-std::string CodeImage(int records, uint8_t seed = 1) {
-    std::string text;
-    for (int i = 0; i + 1 < records; ++i)
-        text += harness::HexLine(0, static_cast<uint32_t>(i * 16),
-                                 Pattern(16, static_cast<uint8_t>(seed + i)));
-    return text + ":00000001ff\n";
-}
-
+// The code of an image of `records` records: lines of 16 bytes, two records fewer.
 std::vector<uint8_t> CodeBytes(int records, uint8_t seed = 1) {
     std::vector<uint8_t> bytes;
-    for (int i = 0; i + 1 < records; ++i) {
+    for (int i = 0; i + 2 < records; ++i) {
         std::vector<uint8_t> line = Pattern(16, static_cast<uint8_t>(seed + i));
         bytes.insert(bytes.end(), line.begin(), line.end());
     }
     return bytes;
+}
+
+// A text-record image of `records` records: code lines of 16 bytes, the Persistent
+// header with the code's size and CRC, and the end record.
+std::string CodeImage(int records, uint8_t seed = 1) {
+    const std::vector<uint8_t> code = CodeBytes(records, seed);
+    std::string text;
+    for (size_t at = 0; at < code.size(); at += 16)
+        text += harness::HexLine(0, static_cast<uint32_t>(at),
+                                 std::vector<uint8_t>(code.begin() + long(at),
+                                                      code.begin() + long(at + 16)));
+    uint16_t crc = 0;
+    Crc16UpdateBlock(crc, code.data(), static_cast<int>(code.size()));
+    Crc16Update(crc, 0);
+    Crc16Update(crc, 0);
+    const auto size = static_cast<uint32_t>(code.size());
+    text += harness::HexLine(0x56, 8,
+                             {uint8_t(size), uint8_t(size >> 8), uint8_t(crc), uint8_t(crc >> 8)});
+    return text + ":00000001ff\n";
 }
 
 std::string Port(const tqsim::Device& device) { return "-c" + device.Path(); }
@@ -224,7 +235,7 @@ TEST(Mavrin, FilesShareOneLoaderSession) {
                                harness::TqcRecord('X', 0, {}));
     RunResult run = RunMavrin({Port(device), "-A4", "-q", first, second});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(device.Read(Space::Flash, 0, 32), CodeBytes(3, 7));
+    EXPECT_EQ(device.Read(Space::Flash, 0, 16), CodeBytes(3, 7));
     EXPECT_EQ(device.Read(Space::Flash, 0x100, tqcCode.size()), tqcCode);
     // Each file has its attention sequence; the session ends once, after the last.
     std::string received = device.Received();
@@ -236,7 +247,7 @@ TEST(Mavrin, FilesShareOneLoaderSession) {
 
 TEST(Mavrin, PortFromEnvironmentOrOption) {
     TempDir dir;
-    std::string image = dir.Write("prog.tqb", CodeImage(2));
+    std::string image = dir.Write("prog.tqb", CodeImage(3));
     tqsim::Device device;
     RunResult run = RunMavrin({"-A4", image}, {}, device.Path().c_str());
     EXPECT_EQ(run.status, 0) << run.err;
@@ -245,7 +256,13 @@ TEST(Mavrin, PortFromEnvironmentOrOption) {
     // A port that cannot be opened: the port's device path and the system's reason follow;
     // a Persistent read says only that it failed, an update's message keeps quiet with -q.
     // A missing file is said before the port is tried.
+    // A damaged image, or a file of another kind (an AVR chip's ".hex"), is said in one
+    // line before the port is tried.
     const std::string missing = dir.Path() + "/prgo.tqb";
+    const std::string avrHex =
+        dir.Write("blink.hex", ":100000000C9434000C943E000C943E000C943E0082\n:00000001FF\n");
+    const std::string gap = dir.Write(
+        "gap.tqb", ":020000000606f2\n:0100040006f5\n:040008560100140089\n:00000001ff\n");
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -261,6 +278,13 @@ TEST(Mavrin, PortFromEnvironmentOrOption) {
         {{"-q", "-u", image}, ""},
         {{"-A4", missing, image}, "Can't open file \"" + missing + "\" for reading.\n"},
         {{"-A4", dir.Path()}, "File \"" + dir.Path() + "\" is not a regular file.\n"},
+        {{"-A4", avrHex},
+         "File \"" + avrHex +
+             "\" does not contain a proper download image (an Intel HEX file without the records "
+             "of a TQVM image, such as an AVR chip's \".hex\").\n"},
+        {{"-A4", gap},
+         "File \"" + gap +
+             "\" does not contain a proper download image (line 2: code record out of order).\n"},
     };
     for (const Case& c : cases) {
         run = RunMavrin(c.args, {}, "250");
@@ -311,7 +335,7 @@ TEST(Mavrin, DeviceSettingsApplyToEveryOperation) {
     TempDir dir;
     std::string file =
         dir.Write("fw.upd", harness::UpdateFile(harness::UpdateDigits(kUpdateRecords), 16));
-    std::string image = dir.Write("prog.tqb", CodeImage(2));
+    std::string image = dir.Write("prog.tqb", CodeImage(3));
     struct Case {
         std::vector<std::string> options;
         std::string divisor;  // the speed command of the session's start
@@ -392,7 +416,7 @@ TEST(Mavrin, FailedOperationsEndWithStatusOne) {
         {"not an image",
          {},
          {"-A4", junk},
-         "File \"" + junk + "\" does not contain a proper download image.\n"},
+         "File \"" + junk + "\" does not contain a proper download image (line 1: not a record).\n"},
         {"unanswered download", Silent(), {"-A4", image}, noAttention},
         // The ATN line of a pseudo-terminal reaches no device.
         {"no ATN line", {}, {image}, noAttention},

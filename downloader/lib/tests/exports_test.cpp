@@ -87,7 +87,7 @@ TEST(WindowProgress, PercentagesAndAnswers) {
 
 TEST(WindowProgress, DownloadReportsToTheWindow) {
     TempDir dir;
-    std::string path = dir.Write("prog.tqb", TextImage(Pattern(40, 1), 8, {1, 2}));
+    std::string path = dir.Write("prog.tqb", TextImage(Pattern(40, 1)));
     tqsim::Device device;
     Port port(device);
     RecordingWindow host;

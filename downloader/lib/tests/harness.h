@@ -52,10 +52,9 @@ inline std::string HexLine(int type, uint32_t address, const std::vector<uint8_t
     return ":" + Hex(bytes) + "\n";
 }
 
-// A TQVM text image: device name, version, code and Persistent bytes, end record.
-inline std::string TextImage(const std::vector<uint8_t>& code, uint32_t persistentAt,
-                             const std::vector<uint8_t>& persistent,
-                             const std::string& device = "TQ24",
+// A TQVM text image: device name, version, code, the Persistent header with the code's
+// size and CRC, end record.
+inline std::string TextImage(const std::vector<uint8_t>& code, const std::string& device = "TQ24",
                              std::vector<uint8_t> version = {1, 0, 0}) {
     std::vector<uint8_t> name(device.begin(), device.end());
     name.push_back(0);
@@ -65,11 +64,14 @@ inline std::string TextImage(const std::vector<uint8_t>& code, uint32_t persiste
             0, static_cast<uint32_t>(i),
             std::vector<uint8_t>(code.begin() + static_cast<long>(i),
                                  code.begin() + static_cast<long>(std::min(i + 16, code.size()))));
-    for (size_t i = 0; i < persistent.size(); i += 16)
-        text += HexLine(0x56, persistentAt + static_cast<uint32_t>(i),
-                        std::vector<uint8_t>(persistent.begin() + static_cast<long>(i),
-                                             persistent.begin() + static_cast<long>(std::min(
-                                                                      i + 16, persistent.size()))));
+    uint16_t crc = 0;
+    Crc16UpdateBlock(crc, code.data(), static_cast<int>(code.size()));
+    Crc16Update(crc, 0);
+    Crc16Update(crc, 0);
+    const auto size = static_cast<uint32_t>(code.size());
+    text += HexLine(0x56, 8,
+                    {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+                     static_cast<uint8_t>(crc), static_cast<uint8_t>(crc >> 8)});
     return text + ":00000001ff\n";
 }
 

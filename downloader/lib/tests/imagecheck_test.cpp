@@ -44,8 +44,12 @@ TEST(Crc16, StepIsTheUmtsCrcWithClosingZeros) {
     EXPECT_EQ(check, 0);
 }
 
+// The structure is the image reader's (its own tests hold every refusal): here, that the
+// check takes what it takes and counts the records.
 TEST(TextImage, ValidationCases) {
-    const std::string good = ":0400100001020304e2\n";
+    // One byte of code and the header with its size and CRC (worked out by hand).
+    const std::string code = ":0100000006f9\n", header = ":040008560100140089\n";
+    const std::string good = code + header;
     const std::string end = ":00000001ff\n";
     struct Case {
         const char* name;
@@ -53,23 +57,24 @@ TEST(TextImage, ValidationCases) {
         int valid;
         int32_t records;
     } cases[] = {
-        {"two records", good + end, 1, 2},
+        {"code, header and end", good + end, 1, 3},
         {"comment lines are skipped", "; made by hand\n# note\n'x\n" + good + end + "; after\n", 1,
-         2},
-        {"trailing white space and CR", good + ":00000001ff \r\n", 1, 2},
-        {"Persistent data only", ":010013560492\n" + end, 1, 2},
-        {"wrong checksum", ":0400100001020304e3\n", 0, 0},
-        {"letter that is no digit", ":04001000010203g4e2\n", 0, 0},
+         3},
+        {"trailing white space and CR", good + ":00000001ff \r\n", 1, 3},
+        {"wrong checksum", ":0100000006f8\n" + header + end, 0, 0},
+        {"letter that is no digit", ":01000000g6f9\n" + header + end, 0, 0},
         {"text after the checksum", good + ":00000001ff x\n", 0, 0},
-        {"blank line", good + "\n" + end, 0, 1},
+        {"blank line", good + "\n" + end, 0, 0},
         {"short record", ":040010000102\n", 0, 0},
         // Nothing to load, or no end: the device would be left half-written.
         {"empty image", "", 0, 0},
         {"end record only", end, 0, 0},
+        {"Persistent data only", ":010013560492\n" + end, 0, 0},
         {"device name and version only",
          HexLine(0x59, 0, {'T', 'Q', 0}) + HexLine(0x58, 0, {1, 0, 0}) + end, 0, 0},
         {"no end record", good, 0, 0},
         {"record after the end record", good + end + good, 0, 0},
+        {"code without the header (an AVR chip's image)", code + end, 0, 0},
     };
     for (const Case& c : cases) {
         Checked r = Check(ImageText, c.text);
@@ -134,12 +139,17 @@ TEST(DownloadImage, RefusedImagesNeverReachThePort) {
         std::string text;
         std::string message;
     } cases[] = {
-        {"bad.tqb", ":0400100001020304e3\n", "does not contain a proper download image."},
+        {"bad.tqb", ":0400100001020304e3\n",
+         "does not contain a proper download image (line 1: not a record)."},
         {"cut.tqc", TqcHeader() + TqcRecord('S', 0, {'T', 'Q'}) + "f000000",
          "does not contain a proper download image."},
-        {"empty.tqb", "", "does not contain a proper download image."},
-        {"end.tqb", ":00000001ff\n", "does not contain a proper download image."},
-        {"open.tqb", ":0400100001020304e2\n", "does not contain a proper download image."},
+        {"empty.tqb", "", "does not contain a proper download image (no records)."},
+        {"end.tqb", ":00000001ff\n", "does not contain a proper download image (no code records)."},
+        {"open.tqb", ":0100000006f9\n:040008560100140089\n",
+         "does not contain a proper download image (line 2: no end record)."},
+        {"blink.hex", ":0100000006f9\n:00000001ff\n",
+         "does not contain a proper download image (an Intel HEX file without the records of a "
+         "TQVM image, such as an AVR chip's \".hex\")."},
         {"open.tqc", TqcHeader() + TqcRecord('f', 0, {1, 2}),
          "does not contain a proper download image."},
         {"big.tqc", TqcHeader() + TqcRecord('f', 0, Pattern(555, 3), true) + TqcRecord('X', 0, {}),

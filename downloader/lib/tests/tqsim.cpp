@@ -301,6 +301,8 @@ void Device::Send(const std::string& text) {
 
 // The answer to a record arrival, unless a fault replaces it.
 void Device::Answer(const std::string& proper) {
+    if (const Fault* flood = ActiveFault(Fault::Flood))
+        Send(std::string(static_cast<size_t>(flood->position), flood->answer));
     const Fault* fault = ActiveFault(Fault::Answer);
     Send(fault ? std::string(1, fault->answer) : proper);
 }

@@ -56,6 +56,7 @@ struct Fault {
         CorruptByte,    // receives byte `position` of the arrival altered
         StopAnswering,  // from this arrival on the device never answers again
         ClosePort,      // the line goes dead at this arrival's first byte
+        Flood,          // sends `position` copies of `answer` before the proper answer
     };
     Kind kind = Answer;
     int arrival = 1;  // first arrival hit

@@ -14,7 +14,7 @@ Outcome Download(tqsim::Device& device, const std::string& path, uint32_t flags)
 }
 
 std::string CodeImage(const std::vector<uint8_t>& code, std::vector<uint8_t> version = {1, 0, 0}) {
-    return TextImage(code, 8, {0x10, 0x00, 0xab, 0xcd}, "TQ24", version);
+    return TextImage(code, "TQ24", version);
 }
 
 std::string TqcImage(const std::vector<uint8_t>& code, const std::vector<uint8_t>& persistent,
@@ -67,8 +67,10 @@ TEST(TextDownload, RoundTripWithVerifyInBothDialects) {
         Outcome run = Download(device, path, kQuick | TQF_DOWNLOAD | TQF_VERIFY);
         ASSERT_EQ(run.result, 0) << run.messages.All();
         EXPECT_EQ(device.Read(Space::Flash, 0, code.size()), code);
+        // The header: the code's size, 100, and the CRC-16 of the code and two zero bytes,
+        // 0x4085 (worked out apart from this code).
         EXPECT_EQ(device.Read(Space::Persistent, 8, 4),
-                  std::vector<uint8_t>({0x10, 0x00, 0xab, 0xcd}));
+                  std::vector<uint8_t>({0x64, 0x00, 0x85, 0x40}));
         EXPECT_EQ(run.messages.All(),
                   "Download completed successfully.|Verification completed successfully.|");
         // 11 records counted, the device name record never sent: 10 per pass plus completion.
@@ -139,6 +141,13 @@ TEST(TextDownload, InjectedFaults) {
          0,
          9,
          "Download completed successfully.|"},
+        // A device that floods the line gets one message for the whole run of bytes.
+        {"a flood of stray bytes",
+         path,
+         {Fault::Flood, 3, 1, 'x', 20000},
+         0,
+         7,
+         "Unexpected device response (0x78 and 19999 more bytes), record 3.\r\n|" + downloaded},
         {"three V answers to code",
          path,
          {Fault::Answer, 2, 3, 'V'},
@@ -151,12 +160,14 @@ TEST(TextDownload, InjectedFaults) {
          11,
          1,
          "Device failed firmware version check, v3.0.4 or later is required.|"},
+        // A version record of one byte is no record of an image: refused before the port.
         {"version record with one byte",
          shortVersion,
          {Fault::Answer, 1, 1, 'V'},
-         11,
-         1,
-         "Device failed firmware version check, v3.0.0 or later is required.|"},
+         3,
+         0,
+         "File \"" + shortVersion +
+             "\" does not contain a proper download image (line 1: bad version record).|"},
         {"V to the version record while verifying is retried",
          path,
          {Fault::Answer, 8, 2, 'V'},
@@ -327,7 +338,7 @@ TEST(Download, SessionEdgeCases) {
         Outcome run = Download(device, empty, kQuick | TQF_DOWNLOAD);
         EXPECT_EQ(run.result, 3);
         EXPECT_EQ(run.messages.All(),
-                  "File \"" + empty + "\" does not contain a proper download image.|");
+                  "File \"" + empty + "\" does not contain a proper download image (no records).|");
         EXPECT_EQ(device.Received(), "");
     }
     {
@@ -441,7 +452,7 @@ TEST(TqcDownload, SignatureRecordAgainstTheIdentifiedDevice) {
 
 TEST(Download, DiagnosticFlags) {
     TempDir dir;
-    std::string path = dir.Write("p.tqb", HexLine(0, 0, {1, 2}) + ":00000001ff\n");
+    std::string path = dir.Write("p.tqb", CodeImage({1, 2}));
     tqsim::Device device;
     SetDiagFlags(DiagReportAcks);
     Outcome run = Download(device, path, kQuick | TQF_DOWNLOAD);
@@ -455,9 +466,11 @@ TEST(Download, DiagnosticFlags) {
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.messages.All(),
               "Received ack for download command.\n|Affirmative response, record 1.|"
-              "Affirmative response, record 2.|Download completed successfully.|");
+              "Affirmative response, record 2.|Affirmative response, record 3.|"
+              "Affirmative response, record 4.|Download completed successfully.|");
     EXPECT_EQ(simulated.result, 0);
     EXPECT_EQ(simulated.messages.All(),
               "Affirmative response, record 1.|Affirmative response, record 2.|"
+              "Affirmative response, record 3.|Affirmative response, record 4.|"
               "Download completed successfully.|");
 }

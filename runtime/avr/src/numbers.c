@@ -64,6 +64,16 @@ float vdSigF(float value) { return value > 0.0f ? 1.0f : value < 0.0f ? -1.0f : 
 
 float vdfsqrt(float x) { return sqrt(x); }
 float vdfexp(float x) { return exp(x); }
+// Whole powers by multiplying, exact as far as a Single holds them (the library's pow
+// goes through logarithms and misses 100 by a unit); the others through exp.
+float vdfexp10(float x) {
+    if (x != floor(x) || fabs(x) > 38.0) return exp(x * 2.302585093);
+    uint8_t n = (uint8_t)fabs(x);
+    float power = 1.0f;
+    for (float square = 10.0f; n; n >>= 1, square *= square)
+        if (n & 1) power *= square;
+    return x < 0.0f ? 1.0f / power : power;
+}
 float vdflog(float x) { return log(x); }
 float vdflog10(float x) { return log10(x); }
 // Fix: toward zero; Fraction: what Fix leaves.

@@ -23,6 +23,7 @@ void vdSysInit(void) {
 }
 
 uint8_t vdGetResetFlags(void) { return resetFlags; }
+uint8_t* vdResetFlagsAt(void) { return &resetFlags; }
 
 // The room left on the main task's stack of a program that links no heap: down to the
 // static data. The heap's own routine replaces it.

@@ -397,11 +397,15 @@ uint8_t vdStrCharOf(vdString_t s, uint16_t position) {
     return c;
 }
 
-// The 1-based place of the pattern at or after `start`, or 0.
+// The 1-based place of the pattern at or after `start`, or 0; an empty pattern is found
+// at the start itself, and the start 0 gives 255 (-1 as a Byte), as the device answers.
 uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase) {
     uint8_t found = 0;
-    const uint8_t from = start > 1 ? (uint8_t)(start - 1) : 0;
-    for (uint16_t at = from; !found && at + pattern.len <= s.len; at++) {
+    if (!pattern.len)
+        found = start;
+    else if (!start)
+        found = 255;
+    for (uint16_t at = start - 1u; !found && at + pattern.len <= s.len; at++) {
         uint8_t i = 0;
         while (i < pattern.len && Fold(CharAt(s, (uint8_t)(at + i)), ignoreCase) ==
                                       Fold(CharAt(pattern, i), ignoreCase))
@@ -552,10 +556,10 @@ float vdStrToFloat(vdString_t text, uint8_t* ok) {
     return negative ? -value : value;
 }
 
-// Two upper-case hexadecimal digits per byte of the value's size, the most significant
+// Two lower-case hexadecimal digits per byte of the value's size, the most significant
 // first.
 vdString_t vdCstrHex(uint32_t value, uint8_t size) {
-    static const char digits[] = "0123456789ABCDEF";
+    static const char digits[] = "0123456789abcdef";
     char* chars;
     vdString_t text = NewValue((uint16_t)(2 * size), &chars);
     for (uint8_t i = text.len; i-- > 0; value >>= 4) chars[i] = digits[value & 15];
@@ -567,7 +571,7 @@ vdString_t vdCstrHex(uint32_t value, uint8_t size) {
 vdString_t vdStrReplace(vdString_t text, vdString_t find, vdString_t replacement, uint16_t start,
                         uint16_t count, uint8_t ignoreCase) {
     vdString_t result = Piece(text, 0, text.len);
-    for (uint16_t at = start; find.len && count && at <= 255; count--) {
+    for (uint16_t at = start ? start : 1; find.len && count && at <= 255; count--) {
         const uint8_t found = vdStrFind(Lend(result), Lend(find), (uint8_t)at, ignoreCase);
         if (!found) break;
         vdString_t head = vdStrLeft(Lend(result), (uint16_t)(found - 1));

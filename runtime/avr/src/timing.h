@@ -22,7 +22,7 @@
 // beside it. The D groups' device tables give their I/O timer no prescaler code (0): the
 // clock divided by eight then.
 static inline uint8_t vdPinTimerSelect(void) {
-    const uint8_t select = VD_BYTE_VAL(vd_timerSpeed2_clkSel) & TC0_CLKSEL_gm;
+    const uint8_t select = vdTimerSpeed2 & TC0_CLKSEL_gm;
     return select ? select : TC_CLKSEL_DIV8_gc;
 }
 #endif
@@ -42,7 +42,7 @@ static inline uint16_t vdPinTimeNow(void) {
 #else
         VD_IO_REGISTER(TCCR, A) = 0;
 #endif
-        VD_IO_REGISTER(TCCR, B) = VD_BYTE_VAL(vd_timerSpeed2_clkSel) & 7;
+        VD_IO_REGISTER(TCCR, B) = vdTimerSpeed2 & 7;
     }
 #if VD_IO_TIMER == 0
     uint16_t now;

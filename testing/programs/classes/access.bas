@@ -24,9 +24,10 @@ End Class
 Class Child Extends Base
     Dim own As Integer
     Public Sub Work(ByRef other As Child)
-        own = secret ' expect-error: private member "secret" of class "Child" is not accessible
+        own = secret ' expect-error: private member "secret" of class "Base" is not accessible
+        own = other.secret ' expect-error: private member "secret" of class "Base" is not accessible via object "other"
         own = guarded
-        own = other.guarded ' expect-error: protected member "guarded" of class "Child" is not accessible via object "other"
+        own = other.guarded ' expect-error: protected member "guarded" of class "Base" is not accessible via object "other"
         Call Quiet() ' expect-error: private method "Quiet" of class "Base" is not accessible
         Call Careful()
     End Sub

@@ -29,5 +29,5 @@ Public Sub Main()
     t = (a = Made()) ' expect-error: this structure comparison is not supported
     t = (l1.p = l2.p) ' expect-error: this structure comparison is not supported
     t = (l1 = l2) ' expect-warning(12): comparison of structures containing allocated or bounded strings is not recommended
-    t = (a = 1) ' expect-error: operator = type mismatch; left: Structure, right: Integral
+    t = (a = 1) ' expect-error: operator = type mismatch; left: Structure, right: integer constant
 End Sub

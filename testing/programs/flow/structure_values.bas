@@ -9,9 +9,9 @@ End Structure
 Public Sub Main()
     Dim p As Pt, r As Pt
     Dim q As Pt = 5 ' expect-error: Structure "q" cannot have initialization values
-    p = 5 ' expect-error: assignment type conflict; left:Structure, right:Integral
+    p = 5 ' expect-error: assignment type conflict; left:Structure, right:integer constant
     p = "text" ' expect-error: assignment type conflict; left:Structure, right:String
-    p = 2.5 ' expect-error: assignment type conflict; left:Structure, right:Real
+    p = 2.5 ' expect-error: assignment type conflict; left:Structure, right:real constant
     r = p
     Debug.Print CStr(r.x)
 End Sub

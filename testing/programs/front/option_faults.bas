@@ -67,6 +67,7 @@ Option DeviceParameter Clock Fast x ' expect-error: expected end-of-line followi
 Option DeviceParameter Clock 16 x ' expect-error: expected end-of-line following parameter value
 Option DeviceParameter Clock "16" x ' expect-error: expected end-of-line following parameter value
 Option TargetDevice NoSuchChip ' expect-error: unrecognized target device name
+Option TargetDevice atmega38P ' expect-error: unrecognized target device name; nearest device names: atmega48P, atmega88P, atmega328P
 Option TargetDevice TQ24 x ' expect-error: expected end-of-line following target name
 Option TargetDevice atmega165P ' expect-error: unsupported target device
 Option TaskStackMargin x ' expect-error: expected numeric value following TaskStackMargin

@@ -12,7 +12,10 @@ Public Sub Main()
     Call WaitForInterrupt(0, 1) ' expect-error: for BasicX a second parameter to "WaitForInterrupt" is not supported
     b = GetBit(l, i) ' expect-error: for BasicX the second parameter to "GetBit" must be of type Byte
     b = GetBit(l, b)
-    Call PutBit(l, b, 1) ' expect-error: for BasicX the third parameter to "PutBit" must be of type Byte
+    Call PutBit(l, b, 1)
+    Call PutBit(l, 256, 1) ' expect-error: for BasicX the second parameter to "PutBit" must be of type Byte
+    b = GetBit(l, -1) ' expect-error: for BasicX the second parameter to "GetBit" must be of type Byte
+    Call PutBit(l, 3, 300) ' expect-error: for BasicX the third parameter to "PutBit" must be of type Byte
     Call PutBit(l, b, b)
     s = Mid("abc", 1, 2) ' expect-error: for BasicX the first parameter to "Mid" cannot be a literal string
     s = Mid(s, 1) ' expect-error: for BasicX the third parameter to "Mid" must be supplied

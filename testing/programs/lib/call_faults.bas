@@ -38,15 +38,15 @@ Public Sub Main()
     ' Arguments that must be of one type.
     i = Max(i, 5)
     i = Min(5, i)
-    i = Max(i, 5.0) ' expect-error: the parameters to "Max" must be of the same type, parameter 1: Integer, parameter 2: Real
+    i = Max(i, 5.0) ' expect-error: the parameters to "Max" must be of the same type, parameter 1: Integer, parameter 2: real constant
     f = Min(f, 2.5)
-    f = IIf(b = 1, 2, s) ' expect-error: the second and third parameters to "IIf" must be of the same type, parameter 2: Integral, parameter 3: String
+    f = IIf(b = 1, 2, s) ' expect-error: the second and third parameters to "IIf" must be of the same type, parameter 2: integer constant, parameter 3: String
     s = IIf(b = 1, "a", s)
     b = CStrHex(s) ' expect-error: the parameter to "CStrHex" must be numeric, Enum or Boolean
     s = CStrHex(ok)
     b = CBit(c) ' expect-error: "CBit", type conflict parameter 1, formal:numeric, actual:Color
     c = CType(1, Color)
-    c = CType(Red, 5) ' expect-error: "CType", type conflict parameter 2, formal:Enum, actual:Integral
+    c = CType(Red, 5) ' expect-error: "CType", type conflict parameter 2, formal:Enum, actual:integer constant
     i = CType(s, "Integer") ' expect-error: invoking "CType" in this manner is invalid for VM devices
     ok = TargetHas(s) ' expect-error: parameter 1 to "TargetHas" must be a string whose value is known at compile time
     ok = TargetHas("RTC")

@@ -21,7 +21,7 @@ Public Sub Main()
     raw(1) = 75
     raw(2) = 76 + b
     raw(3) = 77
-    Debug.Print CStrHex(b); " "; CStrHex(w); " "; MakeString(MemAddress(raw) + 1, 2) ' expect-console: 0A BEEF VM
+    Debug.Print CStrHex(b); " "; CStrHex(w); " "; MakeString(MemAddress(raw) + 1, 2) ' expect-console: 0a beef VM
     u = "abcdef"
     Mid(u, 2, 3) = "XYZW"
     Debug.Print u ' expect-console: aXYZef
@@ -30,5 +30,5 @@ Public Sub Main()
 
     ' The same functions with constant arguments.
     Debug.Print CStr(Len("abc")); " "; Left("abcdef", 2); " "; Trim("  x "); " "; UCase("q") ' expect-console: 3 ab x Q
-    Debug.Print CStr(StrFind("abcabc", "c", 4)); " "; CStr(StrCompare("abc", "abd")); " "; CStrHex(&HBEEF) ' expect-console: 6 -1 0000BEEF
+    Debug.Print CStr(StrFind("abcabc", "c", 4)); " "; CStr(StrCompare("abc", "abd")); " "; CStrHex(&HBEEF) ' expect-console: 6 -1 0000beef
 End Sub

@@ -35,17 +35,17 @@ Public Sub Main()
     Call WaitForInterrupt(&H01, source)
     Call WaitForInterrupt(tqPinFallingEdge, source + 100)
     Debug.Print "woken" ' expect-console: woken
-    Debug.Print CStrHex(LoWord(x)); " "; CStrHex(HiByte(x)) ' expect-console: 0000 3F
+    Debug.Print CStrHex(LoWord(x)); " "; CStrHex(HiByte(x)) ' expect-console: 0000 3f
     ' Bits copied within one word, down and up over themselves; no count, no copy.
     w = &H0F00
     Call BitCopy(MemAddress(w), 2, MemAddress(w), 6, 8)
-    Debug.Print CStrHex(w) ' expect-console: 0CF0
+    Debug.Print CStrHex(w) ' expect-console: 0cf0
     Call BitCopy(MemAddress(w), 0, MemAddress(w), 8, 0)
     Call BitCopy(MemAddress(w), 0, MemAddress(w), 8, -3)
-    Debug.Print CStrHex(w) ' expect-console: 0CF0
+    Debug.Print CStrHex(w) ' expect-console: 0cf0
     w = &H00A5
     Call BitCopy(MemAddress(w), 4, MemAddress(w), 0, 8)
-    Debug.Print CStrHex(w) ' expect-console: 0A55
+    Debug.Print CStrHex(w) ' expect-console: 0a55
     Debug.Print CStr(System.HeapLimit <= Register.HeapEnd); " "; CStr(Register.RamSize >= 2048) ' expect-console: True True
     Saved = 2.5
     Debug.Print CStr(Saved) ' expect-console: 2.5

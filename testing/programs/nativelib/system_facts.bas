@@ -37,7 +37,7 @@ Public Sub Main()
 
     ' Eight bits from bit 4 of &HABCD (its &HBC) to bit 12 of a Long of ones.
     Call BitCopy(MemAddress(dst), 12, MemAddress(src), 4, 8)
-    Debug.Print CStrHex(dst) ' expect-console: FFFBCFFF
+    Debug.Print CStrHex(dst) ' expect-console: fffbcfff
 
     n = -one / zero
     Debug.Print CStr(SngClass(one)); " "; CStr(SngClass(zero)); " "; CStr(SngClass(n)); " "; CStr(SngClass(zero / zero) And 127); " "; CStr(SngClass(tiny)) ' expect-console: 1 2 131 5 132
@@ -46,11 +46,11 @@ Public Sub Main()
     Debug.Print CStr(RAMpeek(StrAddress(s) + 1)); " "; CStr(RAMpeek(StrAddress(fx) + 2)); " "; CStr(StrAddress(s & "d")) ' expect-console: 98 122 0
 
     Call System.DeviceID(id)
-    Debug.Print CStrHex(id(1)); " "; CStr(id(4)) ' expect-console: 1E 0
+    Debug.Print CStrHex(id(1)); " "; CStr(id(4)) ' expect-console: 1e 0
     Call SerialNumber(sn)
-    Debug.Print CStr(sn(1)); "."; CStr(sn(2)); " "; CStrHex(sn(4)) ' expect-console: 4.3 1E
+    Debug.Print CStr(sn(1)); "."; CStr(sn(2)); " "; CStrHex(sn(4)) ' expect-console: 4.3 1e
 
-    Debug.Print CStrHex(Register.DDRD); " "; CStrHex(Register.PortD) ' expect-console: D0 30
+    Debug.Print CStrHex(Register.DDRD); " "; CStrHex(Register.PortD) ' expect-console: d0 30
 
     Call CPUsleep()
     Call CPUsleep(0)

@@ -27,6 +27,6 @@ Public Sub Main()
     If s = 5.5 Then Debug.Print "single ok" ' expect-console: single ok
     k = k + 457
     If (k And 3) = 3 And (k Or 8) = 15 Then Debug.Print "logic ok" ' expect-console: logic ok
-    ' A number beyond 16 bits prints whole.
-    Debug.Print 40000; " "; -32769; " "; &HFFFFFFFF ' expect-console: 40000 -32769 -1
+    ' A number beyond 16 bits prints whole; a literal above the largest Long is unsigned.
+    Debug.Print 40000; " "; -32769; " "; &HFFFFFFFF ' expect-console: 40000 -32769 4294967295
 End Sub

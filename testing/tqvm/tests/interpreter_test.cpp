@@ -428,32 +428,30 @@ TEST(TqvmInterpreter, ConsoleChannelOverQueues) {
     EXPECT_EQ(r.console, "hel2");
 }
 
+// The loader takes what a device's loader takes: the downloader's image reader, whose own
+// tests hold every refusal.
 TEST(TqvmImage, Records) {
     tqvm::Image image;
     std::string error;
-    // A segment record moves Persistent records beyond 64 KB: the interpreter refuses them.
-    EXPECT_FALSE(tqvm::ParseImage(":020000021000ec\n:0200085602009e\n:00000001ff\n", image, error));
-    std::string text =
-        ":0600005954513430320066\n:03000058010102a1\n:03000000060708e8\n:00000001ff\n";
-    ASSERT_TRUE(tqvm::ParseImage(text, image, error)) << error;
+    const std::string head = ":0600005954513430320066\n:03000058010102a1\n";
+    const std::string code = ":03000000060708e8\n", header = ":040008560300481241\n";
+    ASSERT_TRUE(tqvm::ParseImage(head + code + header + ":00000001ff\n", image, error)) << error;
     EXPECT_EQ(image.device, "TQ402");
     EXPECT_EQ(image.code, (std::vector<uint8_t>{6, 7, 8}));
     EXPECT_EQ(image.version[2], 2);
     struct {
-        const char* text;
+        std::string text;
         const char* error;
     } bad[] = {
-        {":03000000060708e8\n", "no end record"},
-        {":00000001ff\n:03000000060708e8\n", "record after the end record"},
-        {":03000100060708e7\n:00000001ff\n", "code record out of order"},
-        {":03000000060708e9\n:00000001ff\n", "not a record"},
-        {"garbage\n:00000001ff\n", "not a record"},
-        // The header says 2 bytes of code where there are 3.
-        {":03000000060708e8\n:0200085602009e\n:00000001ff\n", "code size in the header"},
-        {":03000000060708e8\n:04000856030000009b\n:00000001ff\n", "code CRC in the header"},
+        {head + code + header, "line 4: no end record"},
+        {head + ":03000100060708e7\n" + header + ":00000001ff\n", "line 3: code record out of order"},
+        {head + code + ":040008560400481240\n:00000001ff\n",
+         "code size in the header differs from the code"},
+        {code + ":00000001ff\n",
+         "an Intel HEX file without the records of a TQVM image, such as an AVR chip's \".hex\""},
     };
     for (const auto& b : bad) {
         EXPECT_FALSE(tqvm::ParseImage(b.text, image, error)) << b.text;
-        EXPECT_NE(error.find(b.error), std::string::npos) << error;
+        EXPECT_EQ(error, b.error);
     }
 }

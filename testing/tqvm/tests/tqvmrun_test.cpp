@@ -52,9 +52,12 @@ TEST_F(TqvmRun, ExitStatusAndOutput) {
     r = Run({"--steps", "50", Image(vmasm::ImageText(vmasm::Assemble("s: BRA s\n")))});
     EXPECT_EQ(r.status, 3);
 
-    r = Run({Image(":0100000041be\n")});
+    // The loader's reader refuses a damaged image with its reason.
+    std::string cut = vmasm::ImageText(vmasm::Assemble("RET\n"));
+    cut.erase(cut.rfind(':'));
+    r = Run({Image(cut)});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("no end record"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 2: no end record"), std::string::npos) << r.err;
 
     EXPECT_EQ(Run({dir_ + "/missing.tqb"}).status, 1);
     EXPECT_EQ(Run({}).status, 1);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/util/crc16.h"
 #include "compiler/output/vminstr.h"
 
 namespace vmasm {
@@ -133,24 +135,32 @@ inline std::vector<uint8_t> Assemble(const std::string& text, uint32_t origin = 
     return out;
 }
 
-// The text of a download image holding `code` and nothing else.
+// The text of a download image holding `code`, with the header that describes it.
 inline std::string ImageText(const std::vector<uint8_t>& code) {
-    std::string text;
-    char head[16];
-    for (size_t at = 0; at < code.size(); at += 16) {
-        size_t n = code.size() - at < 16 ? code.size() - at : 16;
-        unsigned sum = unsigned(n) + (at >> 8 & 0xFF) + (at & 0xFF);
-        std::snprintf(head, sizeof head, ":%02x%04x00", unsigned(n), unsigned(at));
-        text += head;
+    auto record = [](unsigned type, size_t at, const uint8_t* bytes, size_t n) {
+        char pair[16];
+        unsigned sum = unsigned(n) + (at >> 8 & 0xFF) + (at & 0xFF) + type;
+        std::snprintf(pair, sizeof pair, ":%02x%04x%02x", unsigned(n), unsigned(at), type);
+        std::string line = pair;
         for (size_t i = 0; i < n; ++i) {
-            std::snprintf(head, sizeof head, "%02x", unsigned(code[at + i]));
-            text += head;
-            sum += code[at + i];
+            std::snprintf(pair, sizeof pair, "%02x", unsigned(bytes[i]));
+            line += pair;
+            sum += bytes[i];
         }
-        std::snprintf(head, sizeof head, "%02x\n", unsigned(-sum & 0xFF));
-        text += head;
-    }
-    return text + ":00000001ff\n";
+        std::snprintf(pair, sizeof pair, "%02x\n", unsigned(-sum & 0xFF));
+        return line + pair;
+    };
+    std::string text;
+    for (size_t at = 0; at < code.size(); at += 16)
+        text += record(0x00, at, code.data() + at, code.size() - at < 16 ? code.size() - at : 16);
+    // The Persistent header holds the code's size and CRC, as a loader checks them.
+    uint16_t crc = 0;
+    const uint8_t zeros[2] = {0, 0};
+    Crc16UpdateBlock(crc, code.data(), int(code.size()));
+    Crc16UpdateBlock(crc, zeros, 2);
+    const uint8_t header[4] = {uint8_t(code.size()), uint8_t(code.size() >> 8), uint8_t(crc),
+                               uint8_t(crc >> 8)};
+    return text + record(0x56, 8, header, 4) + ":00000001ff\n";
 }
 
 }  // namespace vmasm

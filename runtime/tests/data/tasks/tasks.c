@@ -13,7 +13,9 @@
     VD_SET_VALUE(vd_rtcOCR, 121);              \
     VD_SET_VALUE(vd_rtcScale, 1);              \
     VD_SET_VALUE(vd_rtcFreqFloat, 0x44000000); \
-    VD_SET_VALUE(vd_ticksPerDay, 44236800);
+    VD_SET_VALUE(vd_ticksPerDay, 44236800);    \
+    VD_SET_VALUE(vd_timerSpeed1_clkSel, 1);    \
+    VD_SET_VALUE(vd_timerSpeed2_clkSel, 1);
 vdPersistData_t vdSysData VD_SYS_EEMEM = {0, VD_TRUE};
 void VD_NAKED VD_USED VD_INIT8 vdOpenCom1(void) {
     vdInitComN(1, VD_WORD_VAL(vd_defBaudDiv), NULL, NULL);

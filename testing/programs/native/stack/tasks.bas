@@ -33,8 +33,11 @@ Private Function Outer(ByVal n As Long) As Long
     Outer = x(1) + x(4)
 End Function
 
+' The sum is worked out before total is read: the tasks switch inside the calls.
 Private Sub Deep()
-    total = total + Outer(3)
+    Dim sum As Long
+    sum = Outer(3)
+    total = total + sum
     finished = finished + 1
 End Sub
 
@@ -45,11 +48,13 @@ Private Sub Shallow()
 End Sub
 
 Public Sub Main()
+    Dim sum As Long
     finished = 0
     total = 0
     CallTask "Shallow", shallowStack
     CallTask "Deep", deepStack
-    total = total + Middle(1)
+    sum = Middle(1)
+    total = total + sum
     Do While finished < 2
         Call Sleep(0.01)
     Loop

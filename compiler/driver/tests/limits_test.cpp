@@ -1,0 +1,82 @@
+// Programs of the shapes that generated code takes to extremes, compiled by the real
+// compiler: a chain of calls far deeper than the machine stack would hold walks, a Select
+// Case of thousands of arms, and a sum continued over many lines. Each must
+// compile as a small one does (their times are benchmark figures, scripts/bench-compile.sh).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "testing/support/files.h"
+#include "testing/support/process.h"
+
+namespace {
+
+// Compiles a program in a scratch folder with the device's code and RAM limits lifted;
+// the run's result, with the folder kept for the files it left.
+struct Compiled {
+    vdtest::ScratchDir dir{"vdlimits"};
+    vdtest::RunResult result;
+
+    Compiled(const std::string& program, const std::vector<std::string>& options = {}) {
+        vdtest::WriteText(dir / "prog.bas", program);
+        std::vector<std::string> argv = {VANDREL_BIN_DIR "/vandrel", "--code-limit=64M",
+                                         "--ram-size=0x4000000"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back("prog.bas");
+        vdtest::RunOptions run;
+        run.directory = dir.Path();
+        run.environment = {"VANDREL_DEFAULT_TARGET_DEVICE", "VANDREL_DEFAULT_ARGS"};
+        run.timeoutMs = 280000;
+        result = vdtest::RunProgram(argv, run);
+    }
+};
+
+// Each procedure calls the next: the checks, the flow passes, the stack-use walk and the
+// call lists follow the chain without recursing on the machine stack per call.
+TEST(CompilerLimits, AChainOf15000Calls) {
+    std::string program = "Public Sub Main()\n    Call Link0()\nEnd Sub\n";
+    const int n = 15000;
+    for (int k = 0; k < n; k++) {
+        program += "Private Sub Link" + std::to_string(k) + "()\n    Debug.Print \"" +
+                   std::to_string(k) + "\"\n";
+        if (k + 1 < n) program += "    Call Link" + std::to_string(k + 1) + "()\n";
+        program += "End Sub\n";
+    }
+    Compiled run(program, {"--calls-list", "--called-by-list"});
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(run.result.err, "");
+    EXPECT_TRUE(run.result.out.starts_with("No errors.")) << run.result.out;
+    const std::string map = vdtest::ReadText(run.dir / "prog.map");
+    EXPECT_NE(map.find("Link14999"), std::string::npos);
+}
+
+// A Select Case of 20,000 arms, each a value of its own, and one arm repeating an earlier
+// value: the overlap warning still names the earlier line.
+TEST(CompilerLimits, ASelectCaseOf20000Arms) {
+    std::string program =
+        "Public Sub Main()\n    Dim x As Long, y As Integer\n    x = 0\n    y = CInt(Register.PIND)\n"
+        "    Select Case y\n";
+    for (int k = 0; k < 20000; k++)
+        program += "    Case " + std::to_string(k) + "\n        x = " + std::to_string(3 * k) + "\n";
+    program += "    Case 7\n        x = 1\n    End Select\n    Debug.Print CStr(x)\nEnd Sub\n";
+    Compiled run(program);
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(run.result.err,
+              "prog.bas:40006: Warning(10): Case expression value on line 20 takes precedence "
+              "over this Case expression\n");
+}
+
+// A sum of 1,000 terms continued over 1,000 lines. (The reader's own test takes continued
+// lines to the limit of a logical line; a sum's compile time still grows with the square
+// of its terms, so this one stays short.)
+TEST(CompilerLimits, ASumContinuedOver1000Lines) {
+    std::string program = "Public Sub Main()\n    Dim x As Long\n    x = CLng(Register.PIND) _\n";
+    for (int k = 0; k < 1000; k++) program += "+ 1 _\n";
+    program += "+ 1\n    Debug.Print CStr(x)\nEnd Sub\n";
+    Compiled run(program);
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(run.result.err, "");
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+// The whole-program campaign of the differential tester: each generated program is built
+// for the TQ device and for the ATmega328P, with and without useless-code removal, and
+// every run's lines are compared with the lines of the reference interpreter.
+#pragma once
+
+#include <string>
+
+#include "testing/difftest/runner.h"
+
+namespace difftest {
+
+// Runs the campaign; the exit status of difftest: 0 all agreed, 1 some disagreed, 2 wrong
+// usage (an unknown group).
+int RunWhole(const Campaign& campaign, const std::string& groups, bool pbasic);
+
+}  // namespace difftest

@@ -327,18 +327,42 @@ void SetAnalog(avr_t* avr) {
 constexpr uint32_t WaveHighUs = 100;
 constexpr uint32_t WaveLowUs = 300;
 
+// The square wave's pin, and on the chips whose timer 1 captures on it (the ATmega48 to 328
+// family: ICP1 is B0) that timer's registers. The chip ignores the pin while timer 1 counts
+// to ICR1 (modes 8, 10, 12 and 14), also with its clock stopped; the simulator's core
+// ignores it only while the clock runs, so an edge in between would overwrite the top that
+// a program had set.
+struct Wave {
+    avr_irq_t* pin = nullptr;
+    bool guardsCapture = false;
+};
+constexpr uint16_t Tccr1a = 0x80, Tccr1b = 0x81, Icr1 = 0x86;
+
+bool CountsToIcr1(const avr_t* avr) {
+    const unsigned mode = (avr->data[Tccr1a] & 3) | ((avr->data[Tccr1b] >> 1) & 0x0C);
+    return mode >= 8 && (mode & 1) == 0;
+}
+
 avr_cycle_count_t WaveEdge(avr_t* avr, avr_cycle_count_t when, void* param) {
-    auto* pin = static_cast<avr_irq_t*>(param);
-    const bool high = !pin->value;
-    avr_raise_irq(pin, high ? 1 : 0);
+    auto& wave = *static_cast<Wave*>(param);
+    const bool high = !wave.pin->value;
+    const bool keep = wave.guardsCapture && CountsToIcr1(avr);
+    const uint8_t low = avr->data[Icr1], top = avr->data[Icr1 + 1];
+    avr_raise_irq(wave.pin, high ? 1 : 0);
+    if (keep) {
+        avr->data[Icr1] = low;
+        avr->data[Icr1 + 1] = top;
+    }
     return when + avr_usec_to_cycles(avr, high ? WaveHighUs : WaveLowUs);
 }
 
-void StartWave(avr_t* avr) {
-    avr_irq_t* pin = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('B'), 0);
-    if (!pin) return;
-    avr_raise_irq(pin, 0);
-    avr_cycle_timer_register_usec(avr, WaveLowUs, WaveEdge, pin);
+void StartWave(avr_t* avr, const char* mcu, Wave& wave) {
+    wave.pin = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('B'), 0);
+    if (!wave.pin) return;
+    for (const char* family : {"atmega48", "atmega88", "atmega168", "atmega328"})
+        if (std::strncmp(mcu, family, std::strlen(family)) == 0) wave.guardsCapture = true;
+    avr_raise_irq(wave.pin, 0);
+    avr_cycle_timer_register_usec(avr, WaveLowUs, WaveEdge, &wave);
 }
 
 void Wire(avr_t* avr) {
@@ -609,7 +633,8 @@ int main(int argc, char** argv) {
     WireBack(avr);
     SetAnalog(avr);
     avrsim::AttachFilter(avr, o.mcu);
-    StartWave(avr);
+    Wave wave;
+    StartWave(avr, o.mcu, wave);
     Wire(avr);
     WireControlLines(avr);
     avrsim::AttachSpi(avr);

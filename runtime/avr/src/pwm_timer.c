@@ -194,15 +194,21 @@ const uint16_t* vdPwmDivisors(uint8_t timer, uint8_t* count) {
     return 0;
 }
 
+// The mode bits of a 16-bit timer's control register B: WGMn3 for phase and frequency
+// correct PWM (mode 8), WGMn3 and WGMn2 for fast PWM (mode 14); both count to ICR.
+static uint8_t WideModeB(uint8_t correct) { return correct ? _BV(4) : _BV(4) | _BV(3); }
+
 void vdPwmSetUp(uint8_t timer, uint8_t wide, uint8_t correct, uint16_t top) {
     vdPwmTimer_t t;
     TimerOf(timer, &t);
     volatile uint8_t* a = Register(t.a);
     switch (t.kind) {
     case VD_KIND_WIDE:
-        *Register(t.b) = 0;
-        VD_WR_WORD_ATOMIC((volatile uint16_t*)t.icr, top);
+        // The mode before the top, the clock stopped: ICR takes a write only in a mode that
+        // counts to it, and in any other an edge on the capture pin overwrites it.
+        *Register(t.b) = WideModeB(correct);
         *a = (uint8_t)((*a & 0xfc) | (correct ? 0 : _BV(1)));
+        VD_WR_WORD_ATOMIC((volatile uint16_t*)t.icr, top);
         break;
     case VD_KIND_TWO:
         *Register(t.b) = 0;
@@ -222,7 +228,7 @@ void vdPwmClock(uint8_t timer, uint8_t wide, uint8_t correct, uint8_t select) {
     switch (t.kind) {
     case VD_KIND_WIDE:
         VD_WR_WORD_ATOMIC((volatile uint16_t*)t.count, 0);
-        *Register(t.b) = (uint8_t)((correct ? _BV(4) : _BV(4) | _BV(3)) | select);
+        *Register(t.b) = (uint8_t)(WideModeB(correct) | select);
         break;
     case VD_KIND_TWO:
         *Register(t.b) = select;

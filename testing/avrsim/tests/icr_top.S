@@ -1,20 +1,11 @@
 ; Timer 1's input capture against the square wave on B0 (ICP1) with the timer stopped:
 ; prints "1" when ICR1 keeps its value in fast PWM counting to it (mode 14, where the chip
 ; ignores the pin) and "1" when an edge has captured the count 0 in the normal mode.
-#define UCSR0A 0xC0
-#define UCSR0B 0xC1
-#define UDR0 0xC6
+#include "console.inc"
 #define TCCR1A 0x80
 #define TCCR1B 0x81
 #define ICR1L 0x86
 #define ICR1H 0x87
-
-.macro putc reg
-1:  lds r16, UCSR0A
-    sbrs r16, 5
-    rjmp 1b
-    sts UDR0, \reg
-.endm
 
 ; ICR1 = 0x1234 in the mode of TCCR1A and TCCR1B (clock stopped), then 2.5 ms of waiting:
 ; several edges of the wave.

@@ -1,12 +1,14 @@
 // The README's table of target devices, made from the compiler's own device tables so that
-// it cannot drift from them. With a file, the table between its two marker lines is
-// compared with the tables (status 1 and the expected table when they differ); with
-// --write and a file, that part of the file is replaced.
+// it cannot drift from them, with the device sweep's result of each device from its results
+// file (scripts/device-sweep.sh, testing/devices/sweep.txt). With a file, the table between
+// its two marker lines is compared with the tables (status 1 and the expected table when
+// they differ); with --write and a file, that part of the file is replaced.
 //
-//   vddevicetable [--write] README.md
+//   vddevicetable [--sweep RESULTS] [[--write] README.md]
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -29,9 +31,32 @@ std::string Size(uint32_t bytes) {
     return std::to_string(bytes) + " B";
 }
 
-// One row: the name the compiler takes, what the program becomes, the chip, and the
-// memory a program has there.
-std::string Row(const char* name) {
+// The sweep's result of each device: "DEVICE RESULT" lines.
+using SweepResults = std::map<std::string, std::string>;
+
+SweepResults ReadSweep(const char* path) {
+    SweepResults results;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t blank = line.find(' ');
+        if (blank != std::string::npos) results[line.substr(0, blank)] = line.substr(blank + 1);
+    }
+    return results;
+}
+
+// What the sweep did with a device's program, as the table says it.
+std::string SweepColumn(const SweepResults& sweep, const char* name) {
+    const auto found = sweep.find(name);
+    if (found == sweep.end()) return "-";
+    const std::string& result = found->second;
+    if (result == "tqvmrun" || result == "simavr") return "ran in " + result;
+    return result == "built" ? "built, no simulator" : result;
+}
+
+// One row: the name the compiler takes, what the program becomes, the chip, the memory a
+// program has there, and what the sweep did with its program.
+std::string Row(const char* name, const SweepResults& sweep) {
     std::unique_ptr<Device> device(Device::Create(LookupDeviceName(name)));
     if (!device) return "";
     const Processor* p = device->processor.get();
@@ -39,39 +64,49 @@ std::string Row(const char* name) {
                        : device->isTQDevice ? (device->native ? "TQ, native" : "TQ, TQVM")
                        : p->IsAVR()         ? "AVR chip"
                                             : "ESP8266";
-    std::string chip = device->chipMcuName   ? device->chipMcuName
-                       : device->mcuName     ? device->mcuName
+    std::string chip = device->chipMcuName     ? device->chipMcuName
+                       : device->mcuName       ? device->mcuName
                        : device->processorName ? device->processorName
-                                             : "";
-    if (!p) return "| " + std::string(name) + " | " + kind + " | " + chip + " | - | - | - |\n";
+                                               : "";
+    const std::string swept = SweepColumn(sweep, name);
+    if (!p)
+        return "| " + std::string(name) + " | " + kind + " | " + chip + " | - | - | - | " + swept +
+               " |\n";
     // The ESP8266's model keeps the size of its Flash chip apart from the AVR figure.
     uint32_t flash = p->IsAVR() ? p->flashSize : static_cast<const ESP8266*>(p)->flashSize;
     std::string code = device->native ? Size(flash) : Size(device->DefaultCodeLimit());
     std::string ram = device->native ? Size(p->ramSize) : Size(p->vmRamSize);
     std::string eeprom = Size(p->eepromSize);
     return "| " + std::string(name) + " | " + kind + " | " + chip + " | " + code + " | " + ram +
-           " | " + eeprom + " |\n";
+           " | " + eeprom + " | " + swept + " |\n";
 }
 
-std::string Table() {
+std::string Table(const SweepResults& sweep) {
     std::string text = kBegin;
-    text += "| device | builds | chip | code | RAM | Persistent (EEPROM) |\n";
-    text += "|---|---|---|---|---|---|\n";
-    for (const TQDeviceInfo* row = TQDeviceTable; row->name; ++row) text += Row(row->name);
-    for (const ChipInfo* row = ChipTable; row->fullName; ++row) text += Row(row->fullName);
+    text += "| device | builds | chip | code | RAM | Persistent (EEPROM) | sweep |\n";
+    text += "|---|---|---|---|---|---|---|\n";
+    for (const TQDeviceInfo* row = TQDeviceTable; row->name; ++row) text += Row(row->name, sweep);
+    for (const ChipInfo* row = ChipTable; row->fullName; ++row) text += Row(row->fullName, sweep);
     return text + kEnd;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool write = argc == 3 && strcmp(argv[1], "--write") == 0;
-    if (argc == 1) {
-        fputs(Table().c_str(), stdout);
+    SweepResults sweep;
+    int first = 1;
+    if (argc > 2 && strcmp(argv[1], "--sweep") == 0) {
+        sweep = ReadSweep(argv[2]);
+        first = 3;
+    }
+    const int rest = argc - first;
+    bool write = rest == 2 && strcmp(argv[first], "--write") == 0;
+    if (rest == 0) {
+        fputs(Table(sweep).c_str(), stdout);
         return 0;
     }
-    if (argc != 2 && !write) {
-        fputs("usage: vddevicetable [[--write] FILE]\n", stderr);
+    if (rest != 1 && !write) {
+        fputs("usage: vddevicetable [--sweep RESULTS] [[--write] FILE]\n", stderr);
         return 2;
     }
     const char* path = argv[argc - 1];
@@ -86,7 +121,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     end += strlen(kEnd);
-    std::string table = Table();
+    std::string table = Table(sweep);
     if (text.compare(begin, end - begin, table) == 0) return 0;
     if (!write) {
         fprintf(stderr, "%s: the device table differs from the compiler's; it should read:\n%s",

@@ -140,10 +140,10 @@ public:
     char* ExpandPathList(const char* list, bool headersOnly);
     char* LibraryDir(bool shortForm, int32_t slashMode) const;
     void SetTempDir(const char* value) { SetDirectory(tempDir, value); }
-    void SetBootloaderDir(const char* value) { SetDirectory(bootloaderDir, value); }
-    void SetLibraryDir(const char* value) { SetDirectory(libraryDir, value); }
-    void SetGccDir(const char* value) { SetDirectory(gccDir, value); }
-    void SetGccXmlDir(const char* value) { SetDirectory(gccXmlDir, value); }
+    void SetBootloaderDir(const char* value) { SetToolDirectory(bootloaderDir, value); }
+    void SetLibraryDir(const char* value) { SetToolDirectory(libraryDir, value); }
+    void SetGccDir(const char* value) { SetToolDirectory(gccDir, value); }
+    void SetGccXmlDir(const char* value) { SetToolDirectory(gccXmlDir, value); }
     void SetXmlImportFile(const char* value) { SetDirectory(xmlImportFile, value); }
     void SetExecDir(const char* value);
     void SetBuildLog(const char* name) { SetText(buildLog, name); }
@@ -481,6 +481,13 @@ public:
     int32_t RunBuild(const char* workDir, const char* command, const char* targetPath);
     char* ToolChainBase(const char* separator) const;
     bool CheckEspSdk();
+    // The device's runtime archives (runtimelib.cpp): in the library folder, else in the
+    // user's cache, built there on first use; false after an error line.
+    bool ProvideRuntime();
+    // The folder whose avr/ holds the device's runtime archives; empty: the library folder.
+    std::string& RuntimeArchives() { return runtimeArchives; }
+    std::string BuildRuntime(const class RuntimeRecipe& recipe, const std::string& library,
+                             const std::string& folder);
     bool RunTool(const char* program, const char* const* arguments, uint32_t& exitCode,
                  uint32_t flags, const char* workDir);
     // Products (buildresults.cpp).
@@ -550,6 +557,7 @@ private:
 
     // Run settings.
     static void SetDirectory(OwnedStr& field, const char* value);
+    static void SetToolDirectory(OwnedStr& field, const char* value);
     static void SetText(OwnedStr& field, const char* value);
     bool ExpandPathMacros(char** entries, int32_t count);
     int32_t ModuleErrorCount(Module* module) const;
@@ -688,6 +696,7 @@ private:
                             bool bootBlock, bool listing);
     void PrintBuildLog(const char* path);
     std::string buildLogPath;
+    std::string runtimeArchives;
     StringList moduleInits;
     UniquePtrList codeProcedures;
     ObjPtrList classes;

@@ -117,15 +117,22 @@ void Compiler::SetDirectory(OwnedStr& field, const char* value) {
     field.reset(CleanDirectory(value));
 }
 
+// A folder that the build's tools are given: a relative one is taken from the current
+// folder now, since the tools run in the build's work folder.
+void Compiler::SetToolDirectory(OwnedStr& field, const char* value) {
+    OwnedStr clean(CleanDirectory(value));
+    field.reset(clean ? MakeAbsolutePath(clean.get()) : nullptr);
+}
+
 void Compiler::SetText(OwnedStr& field, const char* value) {
     field.reset(value && *value ? StrDupN(value) : nullptr);
 }
 
 void Compiler::SetExecDir(const char* value) {
-    char* directory = CleanDirectory(value);
-    if (!directory) return;
+    OwnedStr clean(CleanDirectory(value));
+    if (!clean) return;
     std::free(programDirectory);
-    programDirectory = directory;
+    programDirectory = MakeAbsolutePath(clean.get());
 }
 
 char* Compiler::LibraryDir(bool shortForm, int32_t slashMode) const {

@@ -377,6 +377,7 @@ struct BuildSetup {
     std::string familyFolder;
     std::string deviceLibrary;
     std::string libraryRef;
+    std::string archiveRef;
     std::string taskKind;
     std::string workDir;
     Module* mainModule = nullptr;
@@ -437,6 +438,35 @@ std::vector<std::string> ObjectsToMake(std::initializer_list<const ExtFileList*>
     return objects;
 }
 
+// A link that fails because the program outgrows a memory of the chip says so in one
+// line: the linker's log names the region and the bytes it lacks.
+bool ReportMemoryOverflow(Compiler& compiler, const char* path) {
+    static const struct {
+        const char* region;
+        const char* memory;
+    } Regions[] = {{"text", "Flash"}, {"data", "RAM"}, {"eeprom", "EEPROM"}};
+    FILE* file = std::fopen(path, "r");
+    if (!file) return false;
+    char line[512];
+    bool reported = false;
+    while (!reported && std::fgets(line, sizeof line, file)) {
+        const char* at = std::strstr(line, "region `");
+        char region[16];
+        unsigned bytes = 0;
+        if (!at || std::sscanf(at, "region `%15[a-z]' overflowed by %u bytes", region, &bytes) != 2)
+            continue;
+        for (const auto& r : Regions)
+            if (std::strcmp(region, r.region) == 0) {
+                compiler.Error(MsgError,
+                               "the program does not fit in the %s's %s: %u bytes too many",
+                               compiler.GetDevice()->name, r.memory, bytes);
+                reported = true;
+            }
+    }
+    std::fclose(file);
+    return reported;
+}
+
 }  // namespace
 
 void Compiler::WriteBuildSteps(FILE* file, const char* workDir, const char* baseName,
@@ -468,6 +498,9 @@ void Compiler::WriteBuildSteps(FILE* file, const char* workDir, const char* base
     s.familyFolder = processor->FamilyName(false) ? processor->FamilyName(false) : "unknown";
     s.deviceLibrary = device->mcuName ? device->mcuName : "unknown";
     s.libraryRef = s.batch ? "%VDLIBDIR%" : "$(VDLIBDIR)";
+    // The runtime's archives lie in the library folder, or where they were built.
+    s.archiveRef =
+        runtimeArchives.empty() ? s.libraryRef : Slashed(runtimeArchives.c_str(), s.batch ? 0 : 1);
     s.taskKind = multiTask ? "MT" : "ST";
     const char* const* rows =
         s.avr ? (s.batch ? AvrBatch : AvrMakefile) : (s.batch ? EspBatch : EspMakefile);
@@ -599,10 +632,11 @@ void Compiler::WriteBuildRow(FILE* file, const BuildSetup& s, const char* row) {
         break;
     }
     case 'M':
+        // The chip itself: a TQ model's own library name is no tool-chain device.
         if (!s.startupObject.empty() && !s.architecture.empty())
             std::fprintf(file, "%s%s\n", text, s.architecture.c_str());
         else
-            std::fprintf(file, "%sat%s\n", text, s.deviceLibrary.c_str());
+            std::fprintf(file, "%sat%s\n", text, processor->Name(true));
         break;
     case 'O':
         if (!s.batch) {
@@ -625,7 +659,7 @@ void Compiler::WriteBuildRow(FILE* file, const BuildSetup& s, const char* row) {
         break;
     case 'Q':
         if (s.avr)
-            std::fprintf(file, "%s\"%s/%s/%s/lib%s_%s%s.a\"\n", text, s.libraryRef.c_str(),
+            std::fprintf(file, "%s\"%s/%s/%s/lib%s_%s%s.a\"\n", text, s.archiveRef.c_str(),
                          s.familyFolder.c_str(), s.taskKind.c_str(), s.taskKind.c_str(),
                          s.deviceLibrary.c_str(), debugSuffix);
         else
@@ -681,7 +715,7 @@ void Compiler::WriteBuildRow(FILE* file, const BuildSetup& s, const char* row) {
         std::fputc('\n', file);
         break;
     case 'f':
-        std::fprintf(file, "%s\"%s/%s/lib/lib%s%s.a\"\n", text, s.libraryRef.c_str(),
+        std::fprintf(file, "%s\"%s/%s/lib/lib%s%s.a\"\n", text, s.archiveRef.c_str(),
                      s.familyFolder.c_str(), s.deviceLibrary.c_str(), debugSuffix);
         break;
     case 'i':
@@ -815,6 +849,11 @@ void Compiler::WriteBatchCommands(FILE* file, const BuildSetup& s, const char* e
 int32_t Compiler::CreateBuildFile(const char* workDir, const char* baseName, Module* mainModule,
                                   const char* targetPath, bool isLibrary) {
     const bool batch = useBatchFile || underWine;
+    // A program links the device's runtime, which is built first when it is not there yet.
+    if (mainModule && device && !batch && !isLibrary && TargetIsAVR() && !ProvideRuntime()) {
+        for (Module* m = firstModule; m; m = m->NextModule()) m->CloseOutputFile();
+        return 1;
+    }
     OwnedStr scriptPath;
     if (mainModule && device) {
         scriptPath.reset(
@@ -897,6 +936,7 @@ int32_t Compiler::RunBuild(const char* workDir, const char* command, const char*
         return 1;
     }
     if (exitCode != 0) {
+        if (log && ReportMemoryOverflow(*this, log.get())) return 1;
         if (log && !buildLog) PrintBuildLog(log.get());
         Error(MsgError, "one or more errors occurred in the back-end build process for \"%s\"",
               targetPath ? targetPath : "");

@@ -10,6 +10,7 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
 #include "compiler/core/symtab.h"
+#include "compiler/output/runtimelib.h"
 #include "compiler/output/setvalue.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
@@ -48,6 +49,16 @@ const IsrHandler IsrHandlers[] = {
     {72, "inCaptD0_ISR"},  {73, "inCaptD1_ISR"},  {74, "inCaptE0_ISR"},  {75, "inCaptE1_ISR"},
     {76, "inCaptF0_ISR"},  {77, "inCaptF1_ISR"},  {79, "default_ISR"},   {0, nullptr},
 };
+}  // namespace
+
+const char* IsrHandlerName(int32_t id) {
+    for (const IsrHandler* row = IsrHandlers; row->id; row++)
+        if (row->id == id) return row->name;
+    return nullptr;
+}
+
+namespace {
+
 // Queues shorter than this are no queues: the console works without them.
 constexpr uint32_t MinQueueSize = 10;
 

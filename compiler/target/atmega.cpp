@@ -163,7 +163,7 @@ const TimerInfo MegaXU2Timers[] = {{StdTimerPrescalers, T8, 0}, {StdTimerPrescal
 const TimerInfo MegaXU4Timers[] = {
     {StdTimerPrescalers, T8, 0},      {StdTimerPrescalers, T16C, 0},
     {nullptr, Timer8Bit, 0},          {StdTimerPrescalers, T16C, 0},
-    {StdTimerPrescalers, Timer8Bit | TimerHasTCCRB | TimerHasOCRB | TimerHasOCRC, 0}, End};
+    {HighSpeedTimerPrescalers, Timer8Bit | TimerHasTCCRB | TimerHasOCRB | TimerHasOCRC, 0}, End};
 const TimerInfo At90UsbTimers[] = {{StdTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16C, 0},
                                    {AsyncTimerPrescalers, T8, 0}, {StdTimerPrescalers, T16C, 0}, End};
 const TimerInfo At90CanTimers[] = {{StdTimerPrescalers, T8Plain, 0}, {StdTimerPrescalers, T16C, 0},
@@ -304,7 +304,8 @@ ATmega::ATmega(int32_t chipIndex, int32_t variant) : AVR8(chipIndex, variant, 0,
                 ATTR_CAN_BOOTLOAD;
     firstPort = 0;
     lastPort = 3;
-    // USART0 of every classic ATmega; groups without one clear the list.
+    // The first USART of every ATmega and AT90 is Com1 (USART1 on the parts that have no
+    // USART0); groups with more list them.
     serialChannels = "1";
     adcMaxClock = 200000;
     toolName = "avr-gcc";
@@ -455,7 +456,8 @@ ATmegaX4::ATmegaX4(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, varia
     SelectChip();
     xmlFileName = "megaX4";
     ramStart = 256;
-    serialChannels = chipIndex == 38 && variant < 2 ? "" : "1,2";
+    // The ATmega644 and 644A have USART0 alone.
+    serialChannels = chipIndex == 38 && variant < 2 ? "1" : "1,2";
     features |= ATTR_STD_PORT | ATTR_STD_USART;
     if (chipIndex == 38) {
         vmRamBase = 256;
@@ -549,7 +551,8 @@ ATmegaXU2::ATmegaXU2(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, var
     SelectChip();
     xmlFileName = "megaXU2";
     ramStart = 256;
-    serialChannels = "";
+    // The one USART (USART1) is Com1.
+    serialChannels = "1";
     if (chipIndex != 57)
         features |= ATTR_ENH;
     features |= ATTR_STD_PORT | ATTR_STD_USART;
@@ -569,7 +572,8 @@ ATmegaXU4::ATmegaXU4(int32_t chipIndex, int32_t variant) : ATmega(chipIndex, var
     SelectChip();
     xmlFileName = "megaXU4";
     ramStart = 256;
-    serialChannels = "";
+    // The one USART (USART1) is Com1.
+    serialChannels = "1";
     features |= ATTR_STD_PORT | ATTR_STD_USART;
     firstPort = 1;
     lastPort = 5;

@@ -95,7 +95,7 @@ const TimerInfo TinyX41Timers[] = {
 // timer (TCCR1A to E, OCR1A to D).
 const TimerInfo TinyX61Timers[] = {
     {StdTimerPrescalers, Timer8Bit | TimerHasTCCRB | TimerHasOCRB, 0},
-    {StdTimerPrescalers, Timer8Bit | TimerHasTCCRB | TimerHasOCRB | TimerHasOCRC, 0},
+    {HighSpeedTimerPrescalers, Timer8Bit | TimerHasTCCRB | TimerHasOCRB | TimerHasOCRC, 0},
     End};
 // ATtiny87/167: Timer0 is the asynchronous 8-bit timer with the one compare unit OCR0A.
 const TimerInfo TinyX7Timers[] = {{AsyncTimerPrescalers, TimerStd | Timer8Bit | TimerHasTCCRB, 0},
@@ -181,6 +181,7 @@ ATtiny::ATtiny(int32_t chipIndex, int32_t variant) : AVR8(chipIndex, variant, 0,
     maxExtInterrupt = 1;
     firstIntSource = lastIntSource = 16;
     archName = "avr2";
+    // The groups with a USART list their channels.
     serialChannels = "";
     features |= ATTR_STD_PORT | ATTR_HAS_EXT_INT | ATTR_HAS_ANACOMP_INT;
     adcMaxClock = 200000;
@@ -335,6 +336,7 @@ ATtiny1634::ATtiny1634(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, v
 
 ATtiny828::ATtiny828(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant) {
     SetGroup("tiny828", 256, 0, 3);
+    serialChannels = "1";
     features |= ATTR_CAN_BOOTLOAD | ATTR_STD_PORT | ATTR_EXT_PORT;
     modelWord1 = 1;
     bootSizeIndex = 0;
@@ -371,6 +373,7 @@ uint32_t ATtiny828::OcMapValue() const {
 
 ATtinyX13::ATtinyX13(int32_t chipIndex, int32_t variant) : ATtiny(chipIndex, variant) {
     SetGroup("tinyX13", 96, 0, 3);
+    serialChannels = "1";
     hasAdc = false;
     if (chipIndex == 16 || variant == 1) features |= ATTR_ENH;
     packages = TinyX13Packages;

@@ -16,6 +16,10 @@
 const int32_t StdTimerPrescalers[] = {0, 1, 8, 64, 256, 1024, -1};
 const int32_t AsyncTimerPrescalers[] = {0, 1, 8, 32, 64, 128, 256, 1024, -1};
 const int32_t XmegaTimerPrescalers[] = {0, 1, 2, 4, 8, 64, 256, 1024, -1};
+// The high-speed timers (timer 1 of the ATtiny261/461/861, timer 4 of the ATmega16U4/32U4)
+// divide by every power of two to 16384.
+const int32_t HighSpeedTimerPrescalers[] = {0,   1,   2,    4,    8,    16,   32,    64, 128,
+                                            256, 512, 1024, 2048, 4096, 8192, 16384, -1};
 const int32_t AvrAdcPrescalers[] = {0, 2, 4, 8, 16, 32, 64, 128, -1};
 const int32_t XmegaAdcPrescalers[] = {4, 8, 16, 32, 64, 128, 256, 512, -1};
 const uint32_t BootSizeList[] = {256, 512, 1024, 2048, 4096, 8192, 0};

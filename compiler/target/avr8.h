@@ -8,6 +8,7 @@
 extern const int32_t StdTimerPrescalers[];
 extern const int32_t AsyncTimerPrescalers[];
 extern const int32_t XmegaTimerPrescalers[];
+extern const int32_t HighSpeedTimerPrescalers[];
 extern const int32_t AvrAdcPrescalers[];
 extern const int32_t XmegaAdcPrescalers[];
 // Boot-section sizes in bytes, ended by 0.

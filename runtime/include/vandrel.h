@@ -353,6 +353,12 @@ void vdSendByte(uint8_t c);
 void vdSendByteHW(uint8_t c);
 void vdSignOn(void);
 #define VD_SIGN_ON() vdSignOn()
+// A console on a pin: the pin (its port's first register and its mask) an output at its
+// idle level, high or, inverted, low; the bytes go out on it at the console's speed.
+void vdConsolePinInit(volatile uint8_t* port, uint8_t mask, uint8_t inverted);
+#define VD_SET_CONSOLE_PIN(port, mask) vdConsolePinInit((volatile uint8_t*)(port), (mask), 0)
+#define VD_SET_CONSOLE_PIN_INV(port, mask) vdConsolePinInit((volatile uint8_t*)(port), (mask), 1)
+void vdSendBytePin(uint8_t c);
 
 // Console output of values, in the console's number formats.
 void vdSendStr(const char* text);

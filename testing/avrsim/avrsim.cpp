@@ -1,8 +1,10 @@
-// avrsim: runs an AVR image in the simulator for tests. The console (USART 0) goes to
-// standard output byte for byte; the run ends when the program stops the processor
-// (interrupts off and asleep), which is how a native program ends. Every other serial port
-// is wired back to itself: what it sends, it receives. The supply and reference voltages
-// are 5 V; analog input n reads 300 * (n + 1) mV, so that each channel tells itself apart.
+// avrsim: runs an AVR image in the simulator for tests. The console (USART 0, or USART 1 on
+// a chip without USART 0, or with -p a pin that the program drives as a serial line at the
+// -b speed, 19200 unless given) goes to standard output byte for byte; the run ends when
+// the program stops the processor (interrupts off and asleep), which is how a native
+// program ends. Every other serial port is wired back to itself: what it sends, it
+// receives. The supply and reference voltages are 5 V; analog input n reads
+// 300 * (n + 1) mV, so that each channel tells itself apart.
 // Port B bit 0 (timer 1's capture pin on the ATmega328P) carries a square wave from the
 // start: 100 us high, then 300 us low. A wire runs from port D bit 6 to port D bit 5 (the
 // ATmega328P's pins 12 and 11): what the first drives, the second reads; it idles high.
@@ -32,6 +34,7 @@
 #include <simavr/sim_irq.h>
 #include <simavr/sim_time.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,11 +71,13 @@ constexpr uint64_t DefaultMaxCycles = 2000000000ull;
 
 constexpr const char* UsageText =
     "usage: avrsim -m MCU -f HZ [-e EEPROM.hex] [-i TEXT] [-c MAX-CYCLES] [-s]\n"
-    "              [-r NAME=ADDRESS,SIZE]... [-t ADDRESS] IMAGE.hex\n";
+    "              [-r NAME=ADDRESS,SIZE]... [-t ADDRESS] [-p PORT-BIT [-b BAUD]] IMAGE.hex\n"
+    "       avrsim -l MCU\n";
 
 constexpr const char* HelpText =
-    "Runs an AVR program's Flash image in the simulator; the chip's first serial port is\n"
-    "its console: what the program sends goes to standard output byte for byte.\n"
+    "Runs an AVR program's Flash image in the simulator; the chip's first serial port (USART 1\n"
+    "on a chip without USART 0) is its console: what the program sends goes to standard\n"
+    "output byte for byte.\n"
     "  -m MCU              the chip, named as avr-gcc names it (atmega328p, atmega2560)\n"
     "  -f HZ               the chip's clock in Hz (the build's clockFreq)\n"
     "  -e EEPROM.hex       the EEPROM's contents (the build's .eep file)\n"
@@ -84,6 +89,10 @@ constexpr const char* HelpText =
     "                      (repeatable)\n"
     "  -t ADDRESS          print \"cycles: N\" on standard error: the cycles between the\n"
     "                      first two writes of the I/O register at ADDRESS\n"
+    "  -p PORT-BIT         the console is also the pin (such as B1), idle high, 8 data\n"
+    "                      bits, 1 stop bit, at -b BAUD (default 19200)\n"
+    "  -l MCU              only tell whether the simulator has the chip: status 0 if so,\n"
+    "                      else 1\n"
     "  -h, --help          this text\n"
     "A run ends when the program stops the processor (interrupts off and asleep), as a\n"
     "program ends, or at the cycle limit: a program that loops for ever, or that waits for\n"
@@ -103,6 +112,10 @@ struct Options {
     const char* input = nullptr;
     long timer = -1;
     const char* image = nullptr;
+    char pinPort = 0;
+    int pinBit = -1;
+    uint32_t baud = 19200;
+    bool listOnly = false;
 };
 
 // NAME=ADDRESS,SIZE: a region of SIZE bytes from ADDRESS.
@@ -124,8 +137,20 @@ bool ParseRegion(const char* text, std::vector<Region>& regions) {
 
 bool ParseOptions(int argc, char** argv, Options& o) {
     int c;
-    while ((c = getopt(argc, argv, "m:f:e:c:sr:i:t:")) != -1) {
+    while ((c = getopt(argc, argv, "m:f:e:c:sr:i:t:p:b:l:")) != -1) {
         switch (c) {
+        case 'l':
+            o.mcu = optarg;
+            o.listOnly = true;
+            break;
+        case 'p':
+            if (!std::isalpha(static_cast<unsigned char>(optarg[0])) || optarg[1] < '0' ||
+                optarg[1] > '7' || optarg[2])
+                return false;
+            o.pinPort = static_cast<char>(std::toupper(static_cast<unsigned char>(optarg[0])));
+            o.pinBit = optarg[1] - '0';
+            break;
+        case 'b': o.baud = static_cast<uint32_t>(std::strtoul(optarg, nullptr, 0)); break;
         case 'm': o.mcu = optarg; break;
         case 'f': o.frequency = static_cast<uint32_t>(std::strtoul(optarg, nullptr, 0)); break;
         case 'e': o.eeprom = optarg; break;
@@ -139,7 +164,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         default: return false;
         }
     }
-    if (optind + 1 != argc || !o.mcu || !o.frequency) return false;
+    if (o.listOnly) return optind == argc;
+    if (optind + 1 != argc || !o.mcu || !o.frequency || !o.baud) return false;
     o.image = argv[optind];
     return true;
 }
@@ -197,20 +223,74 @@ void ConsoleByte(struct avr_irq_t*, uint32_t value, void* param) {
     static_cast<vdtest::TerminalLines*>(param)->Put(static_cast<unsigned char>(value & 0xFF));
 }
 
+// The console's USART: '0', or '1' on a chip that has only USART 1 (the USB parts).
+char ConsolePort(avr_t* avr) {
+    return avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT) ? '0' : '1';
+}
+
 // The simulator's own console printing and its sleep while the program polls are off:
 // the test wants the bytes as sent.
 void TakeConsole(avr_t* avr, vdtest::TerminalLines& console) {
+    const char port = ConsolePort(avr);
     uint32_t flags = 0;
-    avr_ioctl(avr, AVR_IOCTL_UART_GET_FLAGS('0'), &flags);
+    avr_ioctl(avr, AVR_IOCTL_UART_GET_FLAGS(port), &flags);
     flags &= ~(AVR_UART_FLAG_STDIO | AVR_UART_FLAG_POLL_SLEEP);
-    avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
-    avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT);
+    avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS(port), &flags);
+    avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ(port), UART_IRQ_OUTPUT);
     if (out) avr_irq_register_notify(out, ConsoleByte, &console);
+}
+
+// A console on a pin: each frame's bits are read in their middles, from the falling edge
+// of its start bit on.
+struct PinConsole {
+    explicit PinConsole(vdtest::TerminalLines& out) : console(out) {}
+    vdtest::TerminalLines& console;
+    avr_t* avr = nullptr;
+    avr_irq_t* pin = nullptr;
+    avr_cycle_count_t bitCycles = 0;
+    bool receiving = false;
+    int bit = 0;
+    uint8_t byte = 0;
+};
+
+avr_cycle_count_t PinConsoleSample(avr_t*, avr_cycle_count_t when, void* param) {
+    auto& c = *static_cast<PinConsole*>(param);
+    const bool high = c.pin->value != 0;
+    if (c.bit < 8) {
+        c.byte = static_cast<uint8_t>((c.byte >> 1) | (high ? 0x80 : 0));
+        c.bit++;
+        return when + c.bitCycles;
+    }
+    // The stop bit: a frame without one is no byte.
+    if (high) c.console.Put(c.byte);
+    c.receiving = false;
+    return 0;
+}
+
+void PinConsoleEdge(struct avr_irq_t*, uint32_t value, void* param) {
+    auto& c = *static_cast<PinConsole*>(param);
+    if (value || c.receiving) return;
+    c.receiving = true;
+    c.bit = 0;
+    c.byte = 0;
+    avr_cycle_timer_register(c.avr, c.bitCycles + c.bitCycles / 2, PinConsoleSample, &c);
+}
+
+bool AttachPinConsole(avr_t* avr, const Options& o, PinConsole& c) {
+    c.avr = avr;
+    c.pin = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ(o.pinPort), o.pinBit);
+    if (!c.pin) {
+        std::fprintf(stderr, "avrsim: the chip has no pin %c%d\n", o.pinPort, o.pinBit);
+        return false;
+    }
+    c.bitCycles = (o.frequency + o.baud / 2) / o.baud;
+    avr_irq_register_notify(c.pin, PinConsoleEdge, &c);
+    return true;
 }
 
 // The console's input, given to the port at once: the port takes it in at its speed.
 avr_cycle_count_t ConsoleInput(avr_t* avr, avr_cycle_count_t, void* param) {
-    avr_irq_t* in = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_INPUT);
+    avr_irq_t* in = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ(ConsolePort(avr)), UART_IRQ_INPUT);
     for (const char* p = static_cast<const char*>(param); in && *p; p++)
         avr_raise_irq(in, static_cast<uint8_t>(*p));
     return 0;
@@ -223,6 +303,7 @@ void Loopback(struct avr_irq_t*, uint32_t value, void* param) {
 
 void WireBack(avr_t* avr) {
     for (char port : {'1', '2', '3'}) {
+        if (port == ConsolePort(avr)) continue;
         avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ(port), UART_IRQ_OUTPUT);
         avr_irq_t* in = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ(port), UART_IRQ_INPUT);
         if (!out || !in) continue;
@@ -246,18 +327,42 @@ void SetAnalog(avr_t* avr) {
 constexpr uint32_t WaveHighUs = 100;
 constexpr uint32_t WaveLowUs = 300;
 
+// The square wave's pin, and on the chips whose timer 1 captures on it (the ATmega48 to 328
+// family: ICP1 is B0) that timer's registers. The chip ignores the pin while timer 1 counts
+// to ICR1 (modes 8, 10, 12 and 14), also with its clock stopped; the simulator's core
+// ignores it only while the clock runs, so an edge in between would overwrite the top that
+// a program had set.
+struct Wave {
+    avr_irq_t* pin = nullptr;
+    bool guardsCapture = false;
+};
+constexpr uint16_t Tccr1a = 0x80, Tccr1b = 0x81, Icr1 = 0x86;
+
+bool CountsToIcr1(const avr_t* avr) {
+    const unsigned mode = (avr->data[Tccr1a] & 3) | ((avr->data[Tccr1b] >> 1) & 0x0C);
+    return mode >= 8 && (mode & 1) == 0;
+}
+
 avr_cycle_count_t WaveEdge(avr_t* avr, avr_cycle_count_t when, void* param) {
-    auto* pin = static_cast<avr_irq_t*>(param);
-    const bool high = !pin->value;
-    avr_raise_irq(pin, high ? 1 : 0);
+    auto& wave = *static_cast<Wave*>(param);
+    const bool high = !wave.pin->value;
+    const bool keep = wave.guardsCapture && CountsToIcr1(avr);
+    const uint8_t low = avr->data[Icr1], top = avr->data[Icr1 + 1];
+    avr_raise_irq(wave.pin, high ? 1 : 0);
+    if (keep) {
+        avr->data[Icr1] = low;
+        avr->data[Icr1 + 1] = top;
+    }
     return when + avr_usec_to_cycles(avr, high ? WaveHighUs : WaveLowUs);
 }
 
-void StartWave(avr_t* avr) {
-    avr_irq_t* pin = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('B'), 0);
-    if (!pin) return;
-    avr_raise_irq(pin, 0);
-    avr_cycle_timer_register_usec(avr, WaveLowUs, WaveEdge, pin);
+void StartWave(avr_t* avr, const char* mcu, Wave& wave) {
+    wave.pin = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('B'), 0);
+    if (!wave.pin) return;
+    for (const char* family : {"atmega48", "atmega88", "atmega168", "atmega328"})
+        if (std::strncmp(mcu, family, std::strlen(family)) == 0) wave.guardsCapture = true;
+    avr_raise_irq(wave.pin, 0);
+    avr_cycle_timer_register_usec(avr, WaveLowUs, WaveEdge, &wave);
 }
 
 void Wire(avr_t* avr) {
@@ -442,6 +547,23 @@ private:
     bool patched_ = false;
 };
 
+// Makes and sets up the simulator's core with standard output on standard error: some
+// cores print their own messages (the ports they lack) as they are made, and standard
+// output is the program's console alone.
+avr_t* MakeCore(const char* mcu, bool init) {
+    std::fflush(stdout);
+    const int saved = dup(1);
+    dup2(2, 1);
+    avr_t* avr = avr_make_mcu_by_name(mcu);
+    if (avr && init) avr_init(avr);
+    std::fflush(stdout);
+    if (saved >= 0) {
+        dup2(saved, 1);
+        close(saved);
+    }
+    return avr;
+}
+
 // --help or -h anywhere asks for the help text alone.
 bool AsksForHelp(int argc, char** argv) {
     for (int i = 1; i < argc; i++)
@@ -493,23 +615,26 @@ int main(int argc, char** argv) {
         std::fputs("avrsim --help tells the options\n", stderr);
         return 1;
     }
-    avr_t* avr = avr_make_mcu_by_name(o.mcu);
+    avr_t* avr = MakeCore(o.mcu, !o.listOnly);
     if (!avr) {
-        std::fprintf(stderr, "avrsim: unknown processor \"%s\"\n", o.mcu);
+        if (!o.listOnly) std::fprintf(stderr, "avrsim: unknown processor \"%s\"\n", o.mcu);
         return 1;
     }
-    avr_init(avr);
+    if (o.listOnly) return 0;
     avr->frequency = o.frequency;
     avr->log = 0;
     if (!LoadHex(avr, o.image, false) || (o.eeprom && !LoadHex(avr, o.eeprom, true))) return 1;
     avr->pc = 0;
     vdtest::TerminalLines console(stdout);
     TakeConsole(avr, console);
+    PinConsole pinConsole(console);
+    if (o.pinBit >= 0 && !AttachPinConsole(avr, o, pinConsole)) return 1;
     if (o.input) avr_cycle_timer_register_usec(avr, 1000, ConsoleInput, const_cast<char*>(o.input));
     WireBack(avr);
     SetAnalog(avr);
     avrsim::AttachFilter(avr, o.mcu);
-    StartWave(avr);
+    Wave wave;
+    StartWave(avr, o.mcu, wave);
     Wire(avr);
     WireControlLines(avr);
     avrsim::AttachSpi(avr);

@@ -965,6 +965,8 @@ TEST(CliInterrupt, NativeBuildStopsItsToolsAndLeavesNoFolder) {
                           "#!/bin/sh\necho $$ > build.pid\nsleep 60 &\necho $! > tool.pid\nwait\n");
         fs::permissions(make, fs::perms::owner_all);
         vdtest::WriteText(box.dir / "p.bas", GoodProgram);
+        // The device's runtime, which the build links, from the tool chain's own folder.
+        fs::create_directory_symlink(fs::path(VANDREL_BIN_DIR) / "vdlib", box.dir / "vdlib");
         const std::string program = (box.dir / "vandrel").string();
         const pid_t compiler = fork();
         ASSERT_GE(compiler, 0);

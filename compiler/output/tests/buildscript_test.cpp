@@ -60,6 +60,20 @@ TEST_F(ScriptTest, MakefileNamesTheRuntimeOfTheDevice) {
     EXPECT_THAT(text, Not(HasSubstr("-Map=")));
 }
 
+// A TQ model's runtime has a name of its own, but its chip is what avr-gcc builds for;
+// archives built on first use are named where they lie.
+TEST_F(ScriptTest, ATqModelBuildsForItsChipWithItsOwnRuntime) {
+    compiler.SetTargetDevice(LookupDeviceName("TQ128ne"), nullptr, nullptr);
+    compiler.RuntimeArchives() = "/home/u/.cache/vandrel/runtime/tq128ne-0123456789abcdef";
+    const std::string text = Script(0);
+    EXPECT_THAT(text, HasSubstr("MCU = atmega128\n"));
+    EXPECT_THAT(text, HasSubstr("TASKLIB = \"/home/u/.cache/vandrel/runtime/"
+                                "tq128ne-0123456789abcdef/avr/ST/libST_tq128ne.a\"\n"
+                                "DEVLIB = \"/home/u/.cache/vandrel/runtime/"
+                                "tq128ne-0123456789abcdef/avr/lib/libtq128ne.a\"\n"));
+    EXPECT_THAT(text, HasSubstr("LDSDIR = $(VDLIBDIR)/avr/ldscripts\n"));
+}
+
 // The compiler options row: the processor's own options, then the user's; a leading "~"
 // puts the user's in their place.
 TEST_F(ScriptTest, TheUsersCompilerOptionsFollowOrReplaceTheProcessors) {

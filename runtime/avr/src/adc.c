@@ -2,8 +2,9 @@
 // against the supply voltage (AVCC) and answers the 10-bit result. The converter runs at
 // the clock the program's link-time value vd_adcClkSel selects.
 #include "vandrel.h"
+#include "chip.h"
 
-#if defined(ADCSRA)
+#if defined(VD_ADC_CONTROL)
 
 // The channel of a pin: its bit within the first analog port, or within the second one of
 // the chips that have sixteen inputs; 0xff for a pin that is no analog input.
@@ -27,8 +28,13 @@ static uint8_t ChannelOf(uint8_t pin) {
 uint8_t vdAdcSelect(uint8_t pin) {
     const uint8_t channel = ChannelOf(pin);
     if (channel == 0xff) return 0;
-    ADMUX = (uint8_t)(_BV(REFS0) | (channel & 7));
-#if defined(MUX5)
+#if defined(ADMUXB)
+    ADMUXB = 0;
+    VD_ADC_CHANNEL = channel;
+#else
+    VD_ADC_CHANNEL = (uint8_t)(VD_ADC_SUPPLY_REF | (channel & 7));
+#endif
+#if defined(MUX5) && !defined(ADMUXB)
     if (channel & 8)
         ADCSRB |= _BV(MUX5);
     else
@@ -41,9 +47,9 @@ uint8_t vdAdcSelect(uint8_t pin) {
 uint16_t vdGetADC(uint8_t pin, uint8_t wait) {
     if (!vdAdcSelect(pin)) return 0;
     const uint16_t previous = ADC;
-    ADCSRA = (uint8_t)(_BV(ADEN) | _BV(ADSC) | (VD_BYTE_VAL(vd_adcClkSel) & 7));
+    VD_ADC_CONTROL = (uint8_t)(_BV(ADEN) | _BV(ADSC) | (VD_BYTE_VAL(vd_adcClkSel) & 7));
     if (!wait) return previous;
-    while (ADCSRA & _BV(ADSC))
+    while (VD_ADC_CONTROL & _BV(ADSC))
         ;
     return ADC;
 }

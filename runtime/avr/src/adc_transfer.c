@@ -17,12 +17,8 @@ uint8_t vdAdcSelect(uint8_t pin);
 extern vdComHW_t vd_comHW[] __attribute__((weak));
 void vdComSend(uint8_t channel) __attribute__((weak));
 
-#if defined(UDR0)
-#define VD_COM1_UDR UDR0
-#define VD_COM1_STATUS UCSR0A
-#define VD_COM1_READY UDRE0
-#define VD_COM1_RECEIVED RXC0
-#endif
+// A chip without the converter or a USART has no transfers: the compiler refuses them.
+#if defined(VD_ADC_CONTROL) && VD_USARTS > 0
 
 static volatile uint8_t toCom, toDac;
 static uint16_t rate;
@@ -38,15 +34,15 @@ static uint32_t ConversionRate(void) {
 
 static void Run(void) {
     if (toCom || toDac) {
-#if defined(MUX5)
+#if defined(MUX5) && defined(ADCSRB)
         ADCSRB &= _BV(MUX5);
-#else
+#elif defined(ADCSRB)
         ADCSRB = 0;
 #endif
-        ADCSRA = (uint8_t)(_BV(ADEN) | _BV(ADSC) | _BV(ADATE) | _BV(ADIE) |
-                           (VD_BYTE_VAL(vd_adcClkSel) & 7));
+        VD_ADC_CONTROL = (uint8_t)(_BV(ADEN) | _BV(ADSC) | _BV(VD_ADC_FREE_RUN) | _BV(ADIE) |
+                                   (VD_BYTE_VAL(vd_adcClkSel) & 7));
     } else {
-        ADCSRA = 0;
+        VD_ADC_CONTROL = 0;
     }
 }
 
@@ -54,15 +50,15 @@ static void Send(uint8_t value) {
     vdQueue_t* tx = &vd_comHW ? vd_comHW[0].tx : 0;
     if (tx) {
         if (vdQueueAdd(tx, value) && vdComSend) vdComSend(1);
-    } else if (VD_COM1_STATUS & _BV(VD_COM1_READY)) {
-        VD_COM1_UDR = value;
+    } else if (VD_USART0_A & _BV(VD_U_UDRE)) {
+        VD_USART0_DR = value;
     }
 }
 
 static int16_t Received(void) {
     vdQueue_t* rx = &vd_comHW ? vd_comHW[0].rx : 0;
     if (rx) return vdQueueRemove(rx);
-    return VD_COM1_STATUS & _BV(VD_COM1_RECEIVED) ? VD_COM1_UDR : -1;
+    return VD_USART0_A & _BV(VD_U_RXC) ? VD_USART0_DR : -1;
 }
 
 ISR(ADC_vect) {
@@ -81,7 +77,7 @@ ISR(ADC_vect) {
 }
 
 void vdADCtoCom1(uint8_t pin, int16_t samplesPerSecond) {
-    ADCSRA = 0;
+    VD_ADC_CONTROL = 0;
     toCom = 0;
     if (samplesPerSecond > 0 && vdAdcSelect(pin)) {
         conversions = ConversionRate();
@@ -93,7 +89,7 @@ void vdADCtoCom1(uint8_t pin, int16_t samplesPerSecond) {
 }
 
 void vdCom1ToDAC(uint8_t pin) {
-    ADCSRA = 0;
+    VD_ADC_CONTROL = 0;
     if (toDac) vdDacRelease(dacPort, dacMask);
     toDac = 0;
     if (pin) {
@@ -105,3 +101,4 @@ void vdCom1ToDAC(uint8_t pin) {
     }
     Run();
 }
+#endif

@@ -3,18 +3,14 @@
 // pause that counts them, the micro-time stamps, and the periodic interval.
 #include "tasking.h"
 
-#if VD_RTC_TIMER == 0
-#define VD_RTC_COUNT TCNT0
-#define VD_RTC_FLAGS TIFR0
-#define VD_RTC_MATCH OCF0A
-#elif VD_RTC_TIMER == 2
-#define VD_RTC_COUNT TCNT2
-#define VD_RTC_FLAGS TIFR2
-#define VD_RTC_MATCH OCF2A
-#elif VD_RTC_TIMER == 1 && defined(__AVR_XMEGA__)
+#if defined(__AVR_XMEGA__)
 #define VD_RTC_COUNT TCC1_CNT
 #define VD_RTC_FLAGS TCC1_INTFLAGS
 #define VD_RTC_MATCH TC1_CCAIF_bp
+#else
+#define VD_RTC_COUNT VD_TIMER(VD_RTC_TIMER, COUNT)
+#define VD_RTC_FLAGS VD_TIMER(VD_RTC_TIMER, FLAGS)
+#define VD_RTC_MATCH VD_TIMER(VD_RTC_TIMER, FLAG)
 #endif
 
 // The timer interrupts since the start: whole ticks and the interrupts within the tick.

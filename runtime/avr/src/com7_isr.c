@@ -5,5 +5,5 @@
 #if VD_HW_CHANNELS >= 3
 const uint8_t vd_com7_ISR PROGMEM = 7;
 
-VD_COM_ISRS(USART2_RX_vect, USART2_UDRE_vect, 2)
+VD_COM_ISRS(VD_USART2_RX_VECT, VD_USART2_UDRE_VECT, 2)
 #endif

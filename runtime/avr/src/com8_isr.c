@@ -5,5 +5,5 @@
 #if VD_HW_CHANNELS >= 4
 const uint8_t vd_com8_ISR PROGMEM = 8;
 
-VD_COM_ISRS(USART3_RX_vect, USART3_UDRE_vect, 3)
+VD_COM_ISRS(VD_USART3_RX_VECT, VD_USART3_UDRE_VECT, 3)
 #endif

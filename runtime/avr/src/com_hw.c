@@ -9,22 +9,7 @@
 
 vdComHW_t vd_comHW[VD_HW_CHANNELS > 0 ? VD_HW_CHANNELS : 1];
 
-volatile uint8_t* vdComPort(uint8_t index) {
-    (void)index;
-#if defined(UCSR3A)
-    if (index == 3) return &UCSR3A;
-    if (index == 2) return &UCSR2A;
-#endif
-#if defined(UCSR1A)
-    if (index == 1) return &UCSR1A;
-#endif
-#if defined(UCSR0A)
-    return &UCSR0A;
-#else
-    return 0;
-#endif
-}
-
+#if VD_HW_CHANNELS > 0
 // The port of a hardware channel (from 0); VD_HW_CHANNELS for a channel the chip lacks.
 static uint8_t IndexOf(uint8_t channel) {
     const uint8_t index = channel >= 7 ? (uint8_t)(channel - 5) : (uint8_t)(channel - 1);
@@ -40,10 +25,10 @@ void vdConsoleDrain(void);
 
 // The frame register's value for a mode: data bits, parity, stop bits.
 static uint8_t Frame(uint8_t mode) {
-    uint8_t frame = (uint8_t)((vdModeDataBits(mode) - 5) << UCSZ00);
+    uint8_t frame = (uint8_t)((vdModeDataBits(mode) - 5) << VD_U_UCSZ0);
     if (mode & VD_MODE_PARITY)
-        frame |= (uint8_t)(_BV(UPM01) | ((mode & VD_MODE_ODD) ? _BV(UPM00) : 0));
-    if (mode & VD_MODE_TWO_STOP) frame |= _BV(USBS0);
+        frame |= (uint8_t)(_BV(VD_U_UPM1) | ((mode & VD_MODE_ODD) ? _BV(VD_U_UPM0) : 0));
+    if (mode & VD_MODE_TWO_STOP) frame |= _BV(VD_U_USBS);
     return frame;
 }
 
@@ -53,27 +38,26 @@ void vdDefineComHW(uint8_t channel, uint8_t mode, uint8_t options) {
     const uint8_t index = IndexOf(channel);
     if (index >= VD_HW_CHANNELS) return;
     vd_comHW[index].mode = mode;
-    volatile uint8_t* port = vdComPort(index);
-    if (port[VD_UCSRB] & _BV(RXEN0)) port[VD_UCSRC] = Frame(mode);
+    vdComPort_t port;
+    vdComPortOf(index, &port);
+    if ((*port.b & _BV(VD_U_RXEN)) && port.c) *port.c = (uint8_t)(port.cSelect | Frame(mode));
 }
 
 void vdOpenComHW(uint8_t channel, uint32_t speed, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
     const uint8_t index = IndexOf(channel);
     if (index >= VD_HW_CHANNELS) return;
-    volatile uint8_t* port = vdComPort(index);
+    vdComPort_t port;
+    vdComPortOf(index, &port);
     vdComHW_t* c = &vd_comHW[index];
     const uint16_t divisor = vdBaudDivisor(speed);
     if (channel == 1) vdConsoleDrain();
     // The port's interrupts stop while it is set up anew; its transmitter stays on, so
     // that the line does not drop (the other side would take that for a start bit).
-    port[VD_UCSRB] &= (uint8_t) ~(_BV(RXCIE0) | _BV(UDRIE0) | _BV(TXCIE0));
+    *port.b &= (uint8_t) ~(_BV(VD_U_RXCIE) | _BV(VD_U_UDRIE) | _BV(VD_U_TXCIE));
     vdComAttach(c, channel, rxQueue, txQueue);
-    port[VD_UBRRH] = (uint8_t)(divisor >> 8);
-    port[VD_UBRRL] = (uint8_t)divisor;
-    port[VD_UCSRA] = _BV(U2X0);
-    port[VD_UCSRC] = Frame(c->mode);
-    port[VD_UCSRB] = (uint8_t)(_BV(TXEN0) | _BV(RXEN0) | (rxQueue ? _BV(RXCIE0) : 0) |
-                               (txQueue && txQueue->vd_count ? _BV(UDRIE0) : 0));
+    vdComPortSetUp(&port, divisor, Frame(c->mode));
+    *port.b = (uint8_t)(_BV(VD_U_TXEN) | _BV(VD_U_RXEN) | (rxQueue ? _BV(VD_U_RXCIE) : 0) |
+                        (txQueue && txQueue->vd_count ? _BV(VD_U_UDRIE) : 0));
 }
 
 // Closing sends what the transmit queue still holds first, to its last bit. The console's
@@ -83,12 +67,13 @@ void vdCloseComHW(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
     (void)txQueue;
     const uint8_t index = IndexOf(channel);
     if (index >= VD_HW_CHANNELS) return;
-    volatile uint8_t* port = vdComPort(index);
+    vdComPort_t port;
+    vdComPortOf(index, &port);
     vdComHW_t* c = &vd_comHW[index];
     vdQueue_t* tx = c->tx;
-    while (tx && tx->vd_count && ((port[VD_UCSRB] & _BV(UDRIE0)) || c->ctl.txIn)) vdYield();
-    while (c->sent && !(port[VD_UCSRA] & _BV(TXC0))) vdYield();
-    vdBeginAtomic port[VD_UCSRB] = channel == 1 ? (_BV(TXEN0) | _BV(RXEN0)) : 0;
+    while (tx && tx->vd_count && ((*port.b & _BV(VD_U_UDRIE)) || c->ctl.txIn)) vdYield();
+    while (c->sent && !(*port.a & _BV(VD_U_TXC))) vdYield();
+    vdBeginAtomic *port.b = channel == 1 ? (_BV(VD_U_TXEN) | _BV(VD_U_RXEN)) : 0;
     if (tx) tx->vd_chan = 0;
     if (c->rx) c->rx->vd_ctl = 0;
     c->rx = 0;
@@ -99,33 +84,38 @@ void vdCloseComHW(uint8_t channel, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
 // New bytes in a channel's transmit queue: its interrupt sends them.
 void vdComSend(uint8_t channel) {
     const uint8_t index = IndexOf(channel);
-    if (index < VD_HW_CHANNELS) vdComPort(index)[VD_UCSRB] |= _BV(UDRIE0);
+    if (index >= VD_HW_CHANNELS) return;
+    vdComPort_t port;
+    vdComPortOf(index, &port);
+    *port.b |= _BV(VD_U_UDRIE);
 }
 
 void vdComReceived(uint8_t index) {
-    volatile uint8_t* port = vdComPort(index);
-    const uint8_t flags = port[VD_UCSRA];
-    const uint8_t value = port[VD_UDR];
+    vdComPort_t port;
+    vdComPortOf(index, &port);
+    const uint8_t flags = *port.a;
+    const uint8_t value = *port.dr;
     vdComHW_t* c = &vd_comHW[index];
     if (!c->rx) return;
     uint8_t error = 0;
-    if (flags & _BV(FE0)) error = VD_STAT_FRAMING;
-    if (flags & _BV(UPE0)) error = VD_STAT_PARITY;
-    if (flags & _BV(DOR0)) c->ctl.status |= VD_STAT_OVERRUN;
+    if (flags & _BV(VD_U_FE)) error = VD_STAT_FRAMING;
+    if (flags & _BV(VD_U_PE)) error = VD_STAT_PARITY;
+    if (flags & _BV(VD_U_DOR)) c->ctl.status |= VD_STAT_OVERRUN;
     vdComTake(&c->ctl, c->rx, value, error);
 }
 
 void vdComReady(uint8_t index) {
-    volatile uint8_t* port = vdComPort(index);
+    vdComPort_t port;
+    vdComPortOf(index, &port);
     vdComHW_t* c = &vd_comHW[index];
     const int16_t value = c->tx && !vdFlowHeld(&c->ctl) ? vdQueueRemove(c->tx) : -1;
     if (value < 0) {
-        port[VD_UCSRB] &= (uint8_t)~_BV(UDRIE0);
+        *port.b &= (uint8_t)~_BV(VD_U_UDRIE);
         return;
     }
     // The completion flag is cleared with each byte: it tells when the last has gone.
-    port[VD_UCSRA] = (uint8_t)((port[VD_UCSRA] & _BV(U2X0)) | _BV(TXC0));
-    port[VD_UDR] = (uint8_t)value;
+    *port.a = (uint8_t)((*port.a & _BV(VD_U_U2X)) | _BV(VD_U_TXC));
+    *port.dr = (uint8_t)value;
     c->sent = 1;
 }
 
@@ -134,18 +124,22 @@ void vdComReady(uint8_t index) {
 void vdComFlowTick(void) {
     for (uint8_t index = 0; index < VD_HW_CHANNELS; index++) {
         vdComHW_t* c = &vd_comHW[index];
-        if (c->tx && c->tx->vd_count && c->ctl.txIn && !vdFlowHeld(&c->ctl))
-            vdComPort(index)[VD_UCSRB] |= _BV(UDRIE0);
+        if (c->tx && c->tx->vd_count && c->ctl.txIn && !vdFlowHeld(&c->ctl)) {
+            vdComPort_t port;
+            vdComPortOf(index, &port);
+            *port.b |= _BV(VD_U_UDRIE);
+        }
     }
 }
 
 uint8_t vdStatusComHW(uint8_t channel) {
     const uint8_t index = IndexOf(channel);
     if (index >= VD_HW_CHANNELS) return 0;
-    volatile uint8_t* port = vdComPort(index);
+    vdComPort_t port;
+    vdComPortOf(index, &port);
     vdComHW_t* c = &vd_comHW[index];
     uint8_t status;
-    vdBeginAtomic status = vdComStatus(c, &port[VD_UCSRA], _BV(TXC0));
+    vdBeginAtomic status = vdComStatus(c, port.a, _BV(VD_U_TXC));
     vdEndAtomic return status;
 }
 
@@ -156,6 +150,7 @@ void vdCtrlComHW(uint8_t channel, uint8_t rxPin, uint8_t txPin, uint8_t flags) {
     vdFlowDefine(&c->ctl, rxPin, txPin, flags, c->rx);
     if (c->tx && c->tx->vd_count) vdComSend(channel);
 }
+#endif
 
 // The queues of serial channel 1 (Register.RxQueue and Register.TxQueue): those it was
 // opened with, null while it is not open over queues.

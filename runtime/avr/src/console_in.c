@@ -31,8 +31,8 @@ uint8_t vdGetCharHW(void) {
     if (rx) {
         c = vdGetQueueByte(rx);
     } else {
-        while (!(UCSR0A & _BV(RXC0))) vdYield();
-        c = UDR0;
+        while (!(VD_USART0_A & _BV(VD_U_RXC))) vdYield();
+        c = VD_USART0_DR;
     }
 #else
     c = 0;

@@ -4,30 +4,31 @@
 // interrupt. Before DebugInit the bytes go to the console's port.
 #include "serial.h"
 
+#if VD_HW_CHANNELS > 0
 static uint8_t port;
 
 // A port the chip does not have takes nothing.
 void vdDbgInit(uint8_t channel, uint32_t speed) {
     if (channel >= VD_HW_CHANNELS) return;
     port = channel;
-    volatile uint8_t* p = vdComPort(channel);
-    if (speed) {
-        const uint16_t divisor = vdSpeedDivisor(speed);
-        p[VD_UBRRH] = (uint8_t)(divisor >> 8);
-        p[VD_UBRRL] = (uint8_t)divisor;
-        p[VD_UCSRA] = _BV(U2X0);
-        p[VD_UCSRC] = _BV(UCSZ01) | _BV(UCSZ00);
-    }
-    p[VD_UCSRB] |= _BV(TXEN0);
+    vdComPort_t p;
+    vdComPortOf(channel, &p);
+    if (speed) vdComPortSetUp(&p, vdSpeedDivisor(speed), VD_FRAME_8N1);
+    *p.b |= _BV(VD_U_TXEN);
 }
 
 void vdDbgChar(uint8_t c) {
-#if VD_HW_CHANNELS > 0
-    volatile uint8_t* p = vdComPort(port);
-    while (!(p[VD_UCSRA] & _BV(UDRE0)))
+    vdComPort_t p;
+    vdComPortOf(port, &p);
+    while (!(*p.a & _BV(VD_U_UDRE)))
         ;
-    p[VD_UDR] = c;
-#else
-    (void)c;
-#endif
+    *p.dr = c;
 }
+#else
+void vdDbgInit(uint8_t channel, uint32_t speed) {
+    (void)channel;
+    (void)speed;
+}
+
+void vdDbgChar(uint8_t c) { (void)c; }
+#endif

@@ -18,6 +18,16 @@
 #define VD_SPM_ENABLE SELFPRGEN
 #endif
 
+; The control register lies in the I/O space, or beyond it (the ATmega64 and 128, the
+; AT90CAN): then a load or store reaches it, still within the four cycles before spm.
+#if SPMCSR < 0x60
+#define VD_SPM_PUT(r) out _SFR_IO_ADDR(SPMCSR), r
+#define VD_SPM_GET(r) in r, _SFR_IO_ADDR(SPMCSR)
+#else
+#define VD_SPM_PUT(r) sts SPMCSR, r
+#define VD_SPM_GET(r) lds r, SPMCSR
+#endif
+
 #if defined(RWWSRE)
 ; On a chip with a boot section the routine works only from there: the linker script
 ; refuses a program that places it lower than the last 256 bytes of Flash, which lie in
@@ -61,10 +71,10 @@ fill:
 ; returns when this one has ended too.
 step:
     rcall idle
-    out _SFR_IO_ADDR(SPMCSR), r18
+    VD_SPM_PUT(r18)
     spm
 idle:
-    in r25, _SFR_IO_ADDR(SPMCSR)
+    VD_SPM_GET(r25)
     sbrc r25, VD_SPM_ENABLE
     rjmp idle
     ret

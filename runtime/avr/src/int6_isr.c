@@ -2,5 +2,5 @@
 #include "interrupts.h"
 
 #if defined(INT6_vect)
-VD_WAIT_HANDLER(vd_int6_ISR, INT6_vect, EIMSK &= (uint8_t)~_BV(INT6), VD_WAIT_INT_STATUS(6))
+VD_WAIT_HANDLER(vd_int6_ISR, INT6_vect, VD_INT_MASK &= (uint8_t)~_BV(INT6), VD_WAIT_INT_STATUS(6))
 #endif

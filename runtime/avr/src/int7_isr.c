@@ -2,5 +2,5 @@
 #include "interrupts.h"
 
 #if defined(INT7_vect)
-VD_WAIT_HANDLER(vd_int7_ISR, INT7_vect, EIMSK &= (uint8_t)~_BV(INT7), VD_WAIT_INT_STATUS(7))
+VD_WAIT_HANDLER(vd_int7_ISR, INT7_vect, VD_INT_MASK &= (uint8_t)~_BV(INT7), VD_WAIT_INT_STATUS(7))
 #endif

@@ -8,13 +8,20 @@
 #include "interrupts.h"
 #include <avr/sleep.h>
 
-void vdCPUSleep(uint8_t mode) {
-#if defined(SMCR)
-    const uint8_t sleepMode = (mode & 0x80) ? (uint8_t)(mode & 7) : 0;
-    SMCR = (uint8_t)(sleepMode << SM0);
-#else
-    (void)mode;
+// The sleep mode's three bits (SM2 to SM0 as SMCR has them) where the chip keeps them.
+static uint8_t SleepBits(uint8_t mode) {
+    uint8_t bits = 0;
+    if (mode & 1) bits |= _BV(SM0);
+    if (mode & 2) bits |= _BV(SM1);
+#if defined(SM2)
+    if (mode & 4) bits |= _BV(SM2);
 #endif
+    return bits;
+}
+
+void vdCPUSleep(uint8_t mode) {
+    const uint8_t sleepMode = (mode & 0x80) ? (uint8_t)(mode & 7) : 0;
+    VD_SLEEP_CONTROL = (uint8_t)((VD_SLEEP_CONTROL & ~SleepBits(7)) | SleepBits(sleepMode));
     sleep_enable();
     sei();
     sleep_cpu();
@@ -25,9 +32,18 @@ void vdCPUSleep(uint8_t mode) {
 // program may request the names of every source, and a name the chip lacks must stay
 // without any reference.
 #define VD_WEAK_HANDLER(name) extern void name(void) __attribute__((weak))
+#if defined(VD_PCINT0_NAME)
 VD_WEAK_HANDLER(VD_PCINT0_NAME);
+#endif
+#if defined(VD_PCINT1_NAME)
 VD_WEAK_HANDLER(VD_PCINT1_NAME);
+#endif
+#if defined(VD_PCINT2_NAME)
 VD_WEAK_HANDLER(VD_PCINT2_NAME);
+#endif
+#if defined(VD_PCINT3_NAME)
+VD_WEAK_HANDLER(VD_PCINT3_NAME);
+#endif
 VD_WEAK_HANDLER(vd_anaComp_ISR);
 
 #define VD_EXTERNAL_CASE(n)                  \
@@ -66,21 +82,50 @@ static uint8_t ExternalLinked(uint8_t n) {
     }
 }
 
-// External interrupt n, its sense from the mode (16 low level, 20 any change, 24 falling,
-// 28 rising): the task state of its wait, 0 when it is not armed.
-static uint8_t ArmExternal(uint8_t mode, uint8_t n) {
-#if defined(EIMSK)
-    if (!ExternalLinked(n)) return 0;
-    const uint8_t shift = (uint8_t)((n & 3) * 2);
-    const uint8_t sense = (uint8_t)(((mode >> 2) & 3) << shift);
-#if defined(EICRB)
-    volatile uint8_t* control = n < 4 ? &EICRA : &EICRB;
-#else
-    volatile uint8_t* control = &EICRA;
+// The bit of INTn in the mask and flag registers: n where they hold nothing else, else
+// the chip's own place.
+static uint8_t ExternalBit(uint8_t n) {
+    switch (n) {
+    case 0: return INT0;
+#if defined(INT1)
+    case 1: return INT1;
 #endif
-    *control = (uint8_t)((*control & ~(3 << shift)) | sense);
-    EIFR = _BV(n);
-    EIMSK |= _BV(n);
+#if defined(INT2)
+    case 2: return INT2;
+#endif
+    default: return n;
+    }
+}
+
+// External interrupt n, its sense from the mode (16 low level, 20 any change, 24 falling,
+// 28 rising; INT2 of the older ATmegas senses edges alone, and the compiler takes no other
+// mode for it): the task state of its wait, 0 when it is not armed.
+static uint8_t ArmExternal(uint8_t mode, uint8_t n) {
+#if defined(VD_INT_MASK)
+    if (!ExternalLinked(n)) return 0;
+    const uint8_t sense = (uint8_t)((mode >> 2) & 3);
+#if defined(ISC2)
+    if (n == 2) {
+#if defined(EMCUCR)
+        volatile uint8_t* control = &EMCUCR;
+#else
+        volatile uint8_t* control = &MCUCSR;
+#endif
+        *control = (uint8_t)((*control & ~_BV(ISC2)) | ((sense & 1) << ISC2));
+    } else
+#endif
+    {
+        const uint8_t shift = (uint8_t)((n & 3) * 2);
+#if defined(EICRB)
+        volatile uint8_t* control = n < 4 ? &VD_INT_SENSE : &EICRB;
+#else
+        volatile uint8_t* control = &VD_INT_SENSE;
+#endif
+        *control = (uint8_t)((*control & ~(3 << shift)) | (sense << shift));
+    }
+    const uint8_t bit = ExternalBit(n);
+    VD_INT_FLAGS = _BV(bit);
+    VD_INT_MASK |= _BV(bit);
     return VD_WAIT_INT_STATUS(n);
 #else
     (void)mode;
@@ -89,29 +134,59 @@ static uint8_t ArmExternal(uint8_t mode, uint8_t n) {
 #endif
 }
 
-// The register of a port's pin-change group, where the program linked its handler; 0xff
-// for none.
-static uint8_t PinChangeGroup(uint8_t port) {
-    static const uint8_t ports[] = {VD_PCINT_PORTS};
-    if (port == ports[0] && VD_PCINT0_NAME) return 0;
-    if (port == ports[1] && VD_PCINT1_NAME) return 1;
-    if (port == ports[2] && VD_PCINT2_NAME) return 2;
-    return 0xff;
+#if defined(VD_PCINT_ENABLES)
+// The mask register of a port's pin-change group, where the program linked its handler
+// (its group in the second argument); null for none.
+static volatile uint8_t* PinChangeGroup(uint8_t port, uint8_t* group) {
+#if defined(VD_PCINT0_NAME)
+    *group = 0;
+#if defined(PCMSK0)
+    if (port == VD_PCINT0_PORT && VD_PCINT0_NAME) return &PCMSK0;
+#else
+    if (port == VD_PCINT0_PORT && VD_PCINT0_NAME) return &PCMSK;
+#endif
+#endif
+#if defined(VD_PCINT1_NAME)
+    *group = 1;
+    if (port == VD_PCINT1_PORT && VD_PCINT1_NAME) return &PCMSK1;
+#endif
+#if defined(VD_PCINT2_NAME)
+    *group = 2;
+    if (port == VD_PCINT2_PORT && VD_PCINT2_NAME) return &PCMSK2;
+#endif
+#if defined(VD_PCINT3_NAME)
+    *group = 3;
+    if (port == VD_PCINT3_PORT && VD_PCINT3_NAME) return &PCMSK3;
+#endif
+    (void)port;
+    (void)group;
+    return 0;
 }
+#endif
 
 // The pin-change group of a port (its pins in the mask).
 static uint8_t ArmPinChange(uint8_t mask, uint8_t port) {
-#if defined(PCICR)
-    const uint8_t reg = PinChangeGroup(port);
-    if (reg > 2) return 0;
-#if defined(__AVR_ATmega2560__) || defined(__AVR_ATmega1280__)
+#if defined(VD_PCINT_ENABLES)
+    uint8_t group;
+    volatile uint8_t* maskRegister = PinChangeGroup(port, &group);
+    if (!maskRegister) return 0;
+#if defined(PORTJ)
     // Port J's pins are PCINT9 to 15, behind PE0's PCINT8.
     if (port == 9) mask = (uint8_t)(mask << 1);
 #endif
-    *(reg == 0 ? &PCMSK0 : reg == 1 ? &PCMSK1 : &PCMSK2) = mask;
-    PCIFR = _BV(reg);
-    PCICR |= _BV(reg);
-    return VD_WAIT_PIN_CHANGE_STATUS(reg);
+    *maskRegister = mask;
+#if defined(PCIF0)
+    VD_PCINT_FLAGS = _BV(PCIF0 + group);
+    VD_PCINT_ENABLES |= _BV(PCIE0 + group);
+#elif defined(PCIE0)
+    // The ATtiny261 to 861: one flag for both groups.
+    VD_PCINT_FLAGS = _BV(PCIF);
+    VD_PCINT_ENABLES |= _BV(PCIE0 + group);
+#else
+    VD_PCINT_FLAGS = _BV(PCIF);
+    VD_PCINT_ENABLES |= _BV(PCIE);
+#endif
+    return VD_WAIT_PIN_CHANGE_STATUS(group);
 #else
     (void)mask;
     (void)port;
@@ -121,7 +196,7 @@ static uint8_t ArmPinChange(uint8_t mask, uint8_t port) {
 
 // The analog comparator's output (mode 0 any change, 2 falling, 3 rising).
 static uint8_t ArmComparator(uint8_t mode) {
-#if defined(ACSR) && defined(ANALOG_COMP_vect)
+#if defined(ACSR)
     if (!vd_anaComp_ISR) return 0;
     ACSR = (uint8_t)((ACSR & ~(_BV(ACIE) | _BV(ACIS1) | _BV(ACIS0) | _BV(ACI))) | (mode & 3));
     ACSR |= _BV(ACI);

@@ -5,6 +5,9 @@
 #define VD_INTERRUPTS_H
 
 #include "vandrel.h"
+#if !defined(__AVR_XMEGA__)
+#include "chip.h"
+#endif
 
 // The task states of a wait (StatusTask reads them): taskWaitInt0 to 2, taskWaitInt3 to 7,
 // taskWaitAnalogComp and taskWaitPinChange0 to 3 by the group's register.
@@ -26,18 +29,8 @@ void vdTaskWakeWaiting(uint8_t status);
         vdTaskWakeWaiting(status);                                 \
     }
 
-// The pin-change groups by register: the name of the handler a wait for the group's port
-// requests (the compiler counts its interrupt ids from 24 by port) and the port.
-#if defined(__AVR_ATmega2560__) || defined(__AVR_ATmega1280__)
-#define VD_PCINT0_NAME vd_pcintA1_ISR
-#define VD_PCINT1_NAME vd_pcintE1_ISR
-#define VD_PCINT2_NAME vd_pcintF0_ISR
-#define VD_PCINT_PORTS 1, 9, 10
-#else
-#define VD_PCINT0_NAME vd_pcintA1_ISR
-#define VD_PCINT1_NAME vd_pcintB0_ISR
-#define VD_PCINT2_NAME vd_pcintB1_ISR
-#define VD_PCINT_PORTS 1, 2, 3
-#endif
+// The pin-change groups by mask register n: VD_PCINTn_PORT, the port it serves, and
+// VD_PCINTn_NAME, the handler a wait for that port requests (the compiler counts its
+// interrupt ids from 24 by port), from the compiler's device tables (vdchip.h).
 
 #endif

@@ -34,15 +34,8 @@
 #define VD_PWM16_FIRST 0
 #define VD_PWM16_COUNT VD_PWM_OUTPUTS
 #else
-// The 8-bit timers' outputs first (timers 0 and 2), then the 16-bit timers' (1, and 3 to 5
-// on the chips that have them), as X(timer, letter).
-#define VD_PWM8_CHANNELS(X) X(0, A) X(0, B) X(2, A) X(2, B)
-#if defined(OCR5C)
-#define VD_PWM16_CHANNELS(X) \
-    X(1, A) X(1, B) X(1, C) X(3, A) X(3, B) X(3, C) X(4, A) X(4, B) X(4, C) X(5, A) X(5, B) X(5, C)
-#else
-#define VD_PWM16_CHANNELS(X) X(1, A) X(1, B)
-#endif
+// The outputs of the 8-bit timers, then those of the wider ones, as X(timer, letter) in
+// the compiler's order (VD_PWM8_CHANNELS and VD_PWM16_CHANNELS of vdchip.h).
 #define VD_PWM_COUNT_ONE(timer, letter) +1
 #define VD_PWM8_FIRST 0
 #define VD_PWM8_COUNT (0 VD_PWM8_CHANNELS(VD_PWM_COUNT_ONE))

@@ -9,24 +9,6 @@ vdRtc_t vd_rtc;
 
 // The ATxmega's timer is set up in avr/xmega/rtc_timer.c.
 #if !defined(__AVR_XMEGA__)
-#if VD_RTC_TIMER == 0
-#define VD_TCCRA TCCR0A
-#define VD_TCCRB TCCR0B
-#define VD_OCRA OCR0A
-#define VD_TIMSK TIMSK0
-#define VD_WGM1 WGM01
-#define VD_OCIEA OCIE0A
-#elif VD_RTC_TIMER == 2
-#define VD_TCCRA TCCR2A
-#define VD_TCCRB TCCR2B
-#define VD_OCRA OCR2A
-#define VD_TIMSK TIMSK2
-#define VD_WGM1 WGM21
-#define VD_OCIEA OCIE2A
-#else
-#error "no clock timer for this device"
-#endif
-
 // The interrupt routine of the task library in use.
 extern uint8_t vd_rtcInterrupt;
 
@@ -34,10 +16,8 @@ extern uint8_t vd_rtcInterrupt;
 // enabled when the program's tasks start.
 void rtc(void) __attribute__((naked, used, section(".init7")));
 void rtc(void) {
-    VD_TCCRA = _BV(VD_WGM1);
-    VD_OCRA = VD_BYTE_VAL(vd_rtcOCR);
-    VD_TCCRB = VD_BYTE_VAL(vd_rtcClkSel);
-    VD_TIMSK = _BV(VD_OCIEA);
+    VD_TIMER(VD_RTC_TIMER, START)(VD_BYTE_VAL(vd_rtcClkSel), VD_BYTE_VAL(vd_rtcOCR));
+    VD_TIMER(VD_RTC_TIMER, MASK) |= _BV(VD_TIMER(VD_RTC_TIMER, ENABLE));
     vdTimerBusyFlags[VD_RTC_TIMER] = VD_TRUE;
     __asm__ __volatile__("" ::"r"(&vd_rtcInterrupt));
 }

@@ -8,14 +8,10 @@
 #include "line.h"
 #include "queue.h"
 
-#if defined(UCSR3A)
-#define VD_HW_CHANNELS 4
-#elif defined(UCSR1A)
-#define VD_HW_CHANNELS 2
-#elif defined(UCSR0A)
-#define VD_HW_CHANNELS 1
-#else
-#define VD_HW_CHANNELS 0
+// The classic chips' ports (chip.h); the ATxmega's are in avr/xmega.
+#if !defined(__AVR_XMEGA__)
+#include "chip.h"
+#define VD_HW_CHANNELS VD_USARTS
 #endif
 
 // The mode of DefineCom: the data bits (5 to 8; any other value gives 8), a parity bit,
@@ -132,14 +128,23 @@ static inline VD_INLINE uint8_t vdComStatus(vdComHW_t* c, volatile uint8_t* done
     return status;
 }
 
-// A port's registers lie at consecutive addresses from its status register A.
-#define VD_UCSRA 0
-#define VD_UCSRB 1
-#define VD_UCSRC 2
-#define VD_UBRRL 4
-#define VD_UBRRH 5
-#define VD_UDR 6
-volatile uint8_t* vdComPort(uint8_t index);
+#if !defined(__AVR_XMEGA__)
+// A classic chip's port (chip.h): its registers, by the index of its channel from 0.
+typedef struct {
+    volatile uint8_t* a;
+    volatile uint8_t* b;
+    volatile uint8_t* c;     // null where the frame is fixed
+    volatile uint8_t* brrl;
+    volatile uint8_t* brrh;  // null where the divisor's high bits are not the port's own
+    volatile uint8_t* dr;
+    uint8_t cSelect;         // the bit a write of c needs
+} vdComPort_t;
+void vdComPortOf(uint8_t index, vdComPort_t* port);
+// A port's divisor for the double-speed mode and its frame register's value.
+void vdComPortSetUp(const vdComPort_t* port, uint16_t divisor, uint8_t frame);
+// The frame of 8 data bits, no parity and one stop bit.
+#define VD_FRAME_8N1 (_BV(VD_U_UCSZ1) | _BV(VD_U_UCSZ0))
+#endif
 // A port's divisor for the double-speed mode: the nearest at the processor's clock, or the
 // divisor itself with VD_BAUD_DIV_DIRECT set.
 uint16_t vdSpeedDivisor(uint32_t speed);

@@ -2,6 +2,7 @@
 // .noinit that every image keeps, so that the linker's "_end" is a .bss-type symbol the
 // compiler reads back as the end of static data.
 #include "vandrel.h"
+#include "chip.h"
 #include <avr/wdt.h>
 
 uint8_t vd_noinitKeep __attribute__((section(".noinit"), used));
@@ -10,12 +11,9 @@ static uint8_t resetFlags __attribute__((section(".noinit")));
 // Requested by every program; runs in .init3, before the data and .bss set-up.
 void vdSysInit(void) __attribute__((naked, used, section(".init3")));
 void vdSysInit(void) {
-#if defined(MCUSR)
-    resetFlags = MCUSR;
-    MCUSR = 0;
-#elif defined(MCUCSR)
-    resetFlags = MCUCSR;
-    MCUCSR = 0;
+#if defined(VD_RESET_FLAGS)
+    resetFlags = VD_RESET_FLAGS;
+    VD_RESET_FLAGS = 0;
 #elif defined(RST_STATUS)
     resetFlags = RST.STATUS;
     RST.STATUS = 0xff;

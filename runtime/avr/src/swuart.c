@@ -48,35 +48,21 @@ extern vdSwUarts_t vdUartData;
 #error "no software serial timer for this device"
 #endif
 #else
-// The timer the clock leaves free: timer 2 beside a clock on timer 0, else timer 0.
-#if VD_RTC_TIMER == 0
-#define VD_SW_TCCRA TCCR2A
-#define VD_SW_TCCRB TCCR2B
-#define VD_SW_OCRA OCR2A
-#define VD_SW_TIMSK TIMSK2
-#define VD_SW_WGM1 WGM21
-#define VD_SW_OCIEA OCIE2A
-#define VD_SW_VECT TIMER2_COMPA_vect
-// Prescaler codes of 8, 64 and 256.
-#define VD_SW_CLK8 2
-#define VD_SW_CLK64 4
-#define VD_SW_CLK256 6
-#else
-#define VD_SW_TCCRA TCCR0A
-#define VD_SW_TCCRB TCCR0B
-#define VD_SW_OCRA OCR0A
-#define VD_SW_TIMSK TIMSK0
-#define VD_SW_WGM1 WGM01
-#define VD_SW_OCIEA OCIE0A
-#define VD_SW_VECT TIMER0_COMPA_vect
-#define VD_SW_CLK8 2
-#define VD_SW_CLK64 3
-#define VD_SW_CLK256 4
+// The device table's software serial timer (chip.h), its clock select codes of the
+// divisors 8, 64 and 256 from the table too (0 for one its prescaler lacks).
+#include "chip.h"
+#if VD_SWUART_TIMER >= 0 && VD_TIMER_HAS(VD_SWUART_TIMER, CTC)
+#define VD_SW_TIMER_OK 1
+#define VD_SW_VECT VD_TIMER(VD_SWUART_TIMER, VECT)
 #endif
 #endif
 
 // The build's choice of divisor routine when no hardware channel needs one.
 uint16_t vdBaudDivNull(uint32_t speed) { return (uint16_t)speed; }
+
+// A chip whose table names no timer the channels can use has none: the compiler refuses
+// them (Com3 and up).
+#if defined(VD_SW_VECT)
 
 static vdSwUart_t* Channel(uint8_t channel) {
     const uint8_t index = (uint8_t)(channel - VD_FIRST_SW_CHANNEL);
@@ -161,28 +147,27 @@ static void PullUp(volatile uint8_t* in, uint8_t mask) {
     for (; !(mask & 1); mask >>= 1) control++;
     *control = (uint8_t)((*control & ~PORT_OPC_gm) | PORT_OPC_PULLUP_gc);
 }
-#else
+#elif defined(VD_SW_TIMER_OK)
 // Three interrupts a bit at the speed: the smallest prescaler whose count fits.
 static void StartTimer(uint32_t speed) {
     const uint32_t rate = speed * 3;
-    static const uint8_t codes[] = {VD_SW_CLK8, VD_SW_CLK64, VD_SW_CLK256};
+    static const uint8_t codes[] = {VD_SWUART_SELECT_8, VD_SWUART_SELECT_64,
+                                    VD_SWUART_SELECT_256};
     static const uint16_t divisors[] = {8, 64, 256};
     for (uint8_t i = 0; i < 3; i++) {
         const uint32_t count = (VD_DWORD_VAL(vd_cpuFreq) / divisors[i] + rate / 2) / rate;
-        if (count >= 1 && count <= 256) {
-            VD_SW_TCCRB = 0;
-            VD_SW_TCCRA = _BV(VD_SW_WGM1);
-            VD_SW_OCRA = (uint8_t)(count - 1);
-            VD_SW_TIMSK |= _BV(VD_SW_OCIEA);
-            VD_SW_TCCRB = codes[i];
+        if (codes[i] && count >= 1 && count <= 256) {
+            VD_TIMER(VD_SWUART_TIMER, STOP)();
+            VD_TIMER(VD_SWUART_TIMER, MASK) |= _BV(VD_TIMER(VD_SWUART_TIMER, ENABLE));
+            VD_TIMER(VD_SWUART_TIMER, START)(codes[i], (uint8_t)(count - 1));
             return;
         }
     }
 }
 
 static void StopTimer(void) {
-    VD_SW_TIMSK &= (uint8_t)~_BV(VD_SW_OCIEA);
-    VD_SW_TCCRB = 0;
+    VD_TIMER(VD_SWUART_TIMER, MASK) &= (uint8_t)~_BV(VD_TIMER(VD_SWUART_TIMER, ENABLE));
+    VD_TIMER(VD_SWUART_TIMER, STOP)();
 }
 
 // The receive pin's pull-up on: its output bit while it is an input.
@@ -361,3 +346,4 @@ VD_UART_DATA(5)
 VD_UART_DATA(6)
 VD_UART_DATA(7)
 VD_UART_DATA(8)
+#endif

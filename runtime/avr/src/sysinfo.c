@@ -1,5 +1,6 @@
-// Facts of the chip and the program: the device identity and version, FirstTime, the
-// system data items and the boot loader's monitor.
+// Facts of the chip and the program: the device identity (the signature the compiler's
+// device tables give, vdchip.h) and version, FirstTime, the system data items and the boot
+// loader's monitor.
 #include "vandrel.h"
 #include <string.h>
 
@@ -10,7 +11,7 @@ static void PutBytes(void* buffer, uint8_t size, const uint8_t* bytes, uint8_t c
 }
 
 void vdDeviceSig(void* buffer, uint8_t size) {
-    const uint8_t signature[] = {SIGNATURE_0, SIGNATURE_1, SIGNATURE_2};
+    const uint8_t signature[] = {VD_SIGNATURE};
     PutBytes(buffer, size, signature, sizeof signature);
 }
 
@@ -21,9 +22,7 @@ void vdVersionInfo(void* buffer, uint8_t size) {
     const uint8_t version[] = {(uint8_t)(VANDREL_INCLUDE_VERSION >> 16),
                                (uint8_t)(VANDREL_INCLUDE_VERSION >> 8),
                                (uint8_t)VANDREL_INCLUDE_VERSION,
-                               SIGNATURE_0,
-                               SIGNATURE_1,
-                               SIGNATURE_2};
+                               VD_SIGNATURE};
     PutBytes(buffer, size, version, sizeof version);
 }
 

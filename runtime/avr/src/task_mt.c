@@ -277,7 +277,7 @@ void vdStartMainTask(void) {
     cli();
     mainTask.next = &mainTask;
     mainTask.status = VD_TASK_READY;
-    mainTask.stackEnd = (uint8_t*)SP;
+    mainTask.stackEnd = (uint8_t*)(uint16_t)SP;
     sei();
     vd_mainTaskAddr();
     TaskEnd(&mainTask);
@@ -381,7 +381,8 @@ uint8_t vdTaskIsLocked(void* task) {
 // for the main task, whose stack has no area of its own, the room below its stack pointer.
 uint16_t vdTaskHeadRoom(void* task) {
     const vdTask_t* const t = TaskOf(task);
-    if (t == &mainTask) return vdMainStackRoom(t == vd_curTCB ? (const uint8_t*)SP : t->sp);
+    if (t == &mainTask)
+        return vdMainStackRoom(t == vd_curTCB ? (const uint8_t*)(uint16_t)SP : t->sp);
     const uint8_t* p = (const uint8_t*)t + sizeof(vdTask_t);
     uint16_t n = 0;
     while (p + n < t->stackEnd && p[n] == 0) n++;

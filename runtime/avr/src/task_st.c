@@ -79,5 +79,5 @@ void vdTaskRun(void* task) { vdTaskResume(task); }
 
 uint16_t vdTaskHeadRoom(void* task) {
     (void)task;
-    return vdMainStackRoom((const uint8_t*)SP);
+    return vdMainStackRoom((const uint8_t*)(uint16_t)SP);
 }

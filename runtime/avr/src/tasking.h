@@ -6,12 +6,12 @@
 #include "vandrel.h"
 #include <avr/sleep.h>
 
-#if VD_RTC_TIMER == 0
-#define VD_RTC_VECT TIMER0_COMPA_vect
-#elif VD_RTC_TIMER == 2
-#define VD_RTC_VECT TIMER2_COMPA_vect
-#elif VD_RTC_TIMER == 1 && defined(__AVR_XMEGA__)
+// The clock's timer, the device table's: timer C1 on an ATxmega.
+#if defined(__AVR_XMEGA__)
 #define VD_RTC_VECT TCC1_CCA_vect
+#else
+#include "chip.h"
+#define VD_RTC_VECT VD_TIMER(VD_RTC_TIMER, VECT)
 #endif
 
 // The clock is linked only into a program that uses it: the task libraries reach it

@@ -1,13 +1,20 @@
-// The timer of the pin timing routines (timer 1 on the classic chips, the device table's
-// I/O timer on an ATxmega) as their clock: it runs free at the clock divided by eight (the
-// program's second timer speed) once the first of them asks for the time, and keeps
-// counting through interrupts.
+// The timer of the pin timing routines (the device table's I/O timer) as their clock: it
+// runs free at the clock divided by eight (the program's second timer speed) once the
+// first of them asks for the time, and keeps counting through interrupts.
 #ifndef VD_TIMING_H
 #define VD_TIMING_H
 
 #include "vandrel.h"
 #if defined(__AVR_XMEGA__)
 #include "../xmega/xmega.h"
+#endif
+
+#if !defined(__AVR_XMEGA__)
+// A register of the device table's I/O timer: a 16-bit timer (1, 3 or 4), or the 8-bit timer
+// 0 of the ATtiny261 to 861, which counts 16 bits once TCW0 is set.
+#define VD_IO_REGISTER_(stem, n, suffix) stem##n##suffix
+#define VD_IO_REGISTER__(stem, n, suffix) VD_IO_REGISTER_(stem, n, suffix)
+#define VD_IO_REGISTER(stem, suffix) VD_IO_REGISTER__(stem, VD_IO_TIMER, suffix)
 #endif
 
 #if defined(__AVR_XMEGA__)
@@ -29,11 +36,22 @@ static inline uint16_t vdPinTimeNow(void) {
     }
     return VD_RD_WORD_ATOMIC(&VD_IO_TC.CNT);
 #else
-    if (!(TCCR1B & 7)) {
-        TCCR1A = 0;
-        TCCR1B = vdTimerSpeed2 & 7;
+    if (!(VD_IO_REGISTER(TCCR, B) & 7)) {
+#if VD_IO_TIMER == 0
+        VD_IO_REGISTER(TCCR, A) = _BV(TCW0);
+#else
+        VD_IO_REGISTER(TCCR, A) = 0;
+#endif
+        VD_IO_REGISTER(TCCR, B) = vdTimerSpeed2 & 7;
     }
-    return VD_RD_WORD_ATOMIC(&TCNT1);
+#if VD_IO_TIMER == 0
+    uint16_t now;
+    vdBeginAtomic now = TCNT0L;
+    now |= (uint16_t)TCNT0H << 8;
+    vdEndAtomic return now;
+#else
+    return VD_RD_WORD_ATOMIC(&VD_IO_REGISTER(TCNT, ));
+#endif
 #endif
 }
 

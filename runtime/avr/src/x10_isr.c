@@ -5,18 +5,19 @@
 // (x10chan.c).
 #include "vandrel.h"
 
-#if defined(__AVR_XMEGA__) && VD_RTC_TIMER == 1
+#if defined(__AVR_XMEGA__)
 #define VD_X10_VECT TCC1_CCB_vect
-#elif VD_RTC_TIMER == 0
-#define VD_X10_VECT TIMER0_COMPB_vect
-#elif VD_RTC_TIMER == 2
-#define VD_X10_VECT TIMER2_COMPB_vect
 #else
-#error "no clock timer for this device"
+#include "chip.h"
+#if VD_TIMER_HAS(VD_RTC_TIMER, B)
+#define VD_X10_VECT VD_TIMER(VD_RTC_TIMER, VECT_B)
+#endif
 #endif
 
+#if defined(VD_X10_VECT)
 ISR(VD_X10_VECT, ISR_NAKED) {
     __asm__ __volatile__("%~jmp vdStepX10" ::);
 }
 
 const uint8_t vd_X10_ISR PROGMEM = 11;
+#endif

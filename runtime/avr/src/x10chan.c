@@ -61,39 +61,25 @@ static void CrossingsOn(void) {
 
 static void CrossingsOff(void) { ACA.AC0CTRL = 0; }
 #else
-#if VD_RTC_TIMER == 0
-#define VD_X10_OCRA OCR0A
-#define VD_X10_OCRB OCR0B
-#define VD_X10_TCNT TCNT0
-#define VD_X10_TIMSK TIMSK0
-#define VD_X10_TIFR TIFR0
-#define VD_X10_OCIEB OCIE0B
-#define VD_X10_OCFB OCF0B
-#elif VD_RTC_TIMER == 2
-#define VD_X10_OCRA OCR2A
-#define VD_X10_OCRB OCR2B
-#define VD_X10_TCNT TCNT2
-#define VD_X10_TIMSK TIMSK2
-#define VD_X10_TIFR TIFR2
-#define VD_X10_OCIEB OCIE2B
-#define VD_X10_OCFB OCF2B
-#else
-#error "no clock timer for this device"
-#endif
-
-// The clock's timer counts from 0 to its compare A value; its compare B times the steps.
+// The clock's timer counts from 0 to its top (chip.h); its second compare unit times the
+// steps. A chip whose clock timer has none has no X-10 channels: the compiler refuses them.
+#include "chip.h"
+#if VD_TIMER_HAS(VD_RTC_TIMER, B)
+#define VD_X10_TIMER_OK 1
 typedef uint16_t vdX10Count_t;
-static inline vdX10Count_t Period(void) { return (vdX10Count_t)VD_X10_OCRA + 1; }
-static inline uint16_t Now(void) { return VD_X10_TCNT; }
-static inline uint16_t CompareAt(void) { return VD_X10_OCRB; }
+static inline vdX10Count_t Period(void) { return (vdX10Count_t)VD_TIMER(VD_RTC_TIMER, TOP) + 1; }
+static inline uint16_t Now(void) { return VD_TIMER(VD_RTC_TIMER, COUNT); }
+static inline uint16_t CompareAt(void) { return VD_TIMER(VD_RTC_TIMER, TOP_B); }
 
 static inline void CompareOn(uint16_t at) {
-    VD_X10_OCRB = (uint8_t)at;
-    VD_X10_TIFR = _BV(VD_X10_OCFB);
-    VD_X10_TIMSK |= _BV(VD_X10_OCIEB);
+    VD_TIMER(VD_RTC_TIMER, TOP_B) = (uint8_t)at;
+    VD_TIMER(VD_RTC_TIMER, FLAGS) = _BV(VD_TIMER(VD_RTC_TIMER, FLAG_B));
+    VD_TIMER(VD_RTC_TIMER, MASK) |= _BV(VD_TIMER(VD_RTC_TIMER, ENABLE_B));
 }
 
-static inline void CompareOff(void) { VD_X10_TIMSK &= (uint8_t)~_BV(VD_X10_OCIEB); }
+static inline void CompareOff(void) {
+    VD_TIMER(VD_RTC_TIMER, MASK) &= (uint8_t)~_BV(VD_TIMER(VD_RTC_TIMER, ENABLE_B));
+}
 
 // The device's X-10 interrupt: on any change of its pin.
 static void CrossingsOn(void) {
@@ -104,13 +90,17 @@ static void CrossingsOn(void) {
         EICRB = (uint8_t)((EICRB & VD_BYTE_VAL(vd_x10_zcIntCfgClr)) | VD_BYTE_VAL(vd_x10_zcIntCfg));
     else
 #endif
-        EICRA = (uint8_t)((EICRA & VD_BYTE_VAL(vd_x10_zcIntCfgClr)) | VD_BYTE_VAL(vd_x10_zcIntCfg));
-    EIFR = mask;
-    EIMSK |= mask;
+        VD_INT_SENSE =
+            (uint8_t)((VD_INT_SENSE & VD_BYTE_VAL(vd_x10_zcIntCfgClr)) | VD_BYTE_VAL(vd_x10_zcIntCfg));
+    VD_INT_FLAGS = mask;
+    VD_INT_MASK |= mask;
 }
 
-static void CrossingsOff(void) { EIMSK &= VD_BYTE_VAL(vd_x10_zcIntMask) ^ 0xff; }
+static void CrossingsOff(void) { VD_INT_MASK &= VD_BYTE_VAL(vd_x10_zcIntMask) ^ 0xff; }
 #endif
+#endif
+
+#if defined(__AVR_XMEGA__) || defined(VD_X10_TIMER_OK)
 
 #define VD_X10_50HZ 0x01
 #define VD_X10_THREE_PHASE 0x02
@@ -357,3 +347,4 @@ uint8_t vdStatusX10(uint8_t channel) {
         status |= VD_X10_SENDING;
     vdEndAtomic return status;
 }
+#endif

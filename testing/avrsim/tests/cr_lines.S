@@ -1,8 +1,6 @@
 ; Console lines ended as PBasic ends them, by a carriage return alone, one by CR LF, and
 ; the last by CR: "one\rtwo\r\nthree\r".
-#define UCSR0A 0xC0
-#define UCSR0B 0xC1
-#define UDR0 0xC6
+#include "console.inc"
 
 .global main
 main:
@@ -14,10 +12,7 @@ next:
     lpm r24, Z+
     tst r24
     breq done
-1:  lds r16, UCSR0A
-    sbrs r16, 5
-    rjmp 1b
-    sts UDR0, r24
+    putc r24
     rjmp next
 done:
     cli

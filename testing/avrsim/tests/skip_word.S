@@ -1,16 +1,7 @@
 ; Skip instructions over one-word ADIW and SBIW whose constants end in the bits 11xx:
 ; each case prints one character, the program "1@111" when every skip covers one word.
-#define UCSR0A 0xC0
-#define UCSR0B 0xC1
-#define UDR0 0xC6
+#include "console.inc"
 #define GPIOR0 0x1E
-
-.macro putc reg
-1:  lds r16, UCSR0A
-    sbrs r16, 5
-    rjmp 1b
-    sts UDR0, \reg
-.endm
 
 .global main
 main:

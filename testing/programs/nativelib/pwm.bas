@@ -3,17 +3,20 @@
 ' analog input 4: the 16-bit channels 1 and 2 (OC1A, OC1B) and one 8-bit channel reach it,
 ' and its voltage is printed as a percentage of the supply. The real-time clock holds
 ' timer 0 on the ATmega328P and timer 2 on the ATmega2560, so the 8-bit channels of that
-' timer are refused.
+' timer are refused; the pin timing routines hold timer 1 on the ATmega328P and timer 4
+' (16-bit channel 7) on the ATmega2560.
 Option Explicit
 
 #if Option.CPUType = "mega2560"
 Private Const Node As Byte = 93
 Private Const Free8 As Byte = 1
 Private Const Busy8 As Byte = 3
+Private Const PinTimer As Byte = 7
 #else
 Private Const Node As Byte = 27
 Private Const Free8 As Byte = 3
 Private Const Busy8 As Byte = 1
+Private Const PinTimer As Byte = 1
 #endif
 
 ' The filter's voltage once it has settled (ten of its time constants).
@@ -101,8 +104,8 @@ Public Sub Main()
     Call ClosePWM8(Free8, ok)
     Debug.Print CStr(ok); " "; CStr(Level()) ' expect-console: True 0
 
-    ' Nor is a timer that runs for another: here the pin timing routines' timer 1.
+    ' Nor is a timer that runs for another: here the pin timing routines' timer.
     Call PulseOut(PortBit(port.d, 4), 10, 1)
-    Call OpenPWM(1, 8000.0, 0, ok)
+    Call OpenPWM(PinTimer, 8000.0, 0, ok)
     Debug.Print CStr(ok) ' expect-console: False
 End Sub

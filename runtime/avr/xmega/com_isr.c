@@ -1,9 +1,13 @@
-// The interrupts of the serial channel at VD_COM_POSITION, for the member the build writes
-// for each channel (runtime/CMakeLists.txt): the receive and data-register-empty
-// interrupts of the chip's USART at that position (C0, C1, D0, D1, E0, E1, F0, F1, those it
-// has); nothing where the chip has no USART there.
+// The interrupts of serial channel VD_COM_CHANNEL, a member of its own by the name the
+// program requests (vd_comN_ISR); runtime.mak builds it once for each channel. They are
+// the receive and data-register-empty interrupts of the chip's USART at VD_COM_POSITION
+// (C0, C1, D0, D1, E0, E1, F0, F1, those it has); nothing where the chip has no USART there.
 #include "../src/serial.h"
 #include "xmega.h"
+
+#define VD_COM_NAME_(channel) vd_com##channel##_ISR
+#define VD_COM_NAME(channel) VD_COM_NAME_(channel)
+const uint8_t VD_COM_NAME(VD_COM_CHANNEL) PROGMEM = VD_COM_CHANNEL;
 
 #define VD_USART_ISRS(usart) VD_COM_ISRS(usart##_RXC_vect, usart##_DRE_vect, VD_COM_POSITION)
 

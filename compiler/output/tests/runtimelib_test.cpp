@@ -1,0 +1,144 @@
+// The runtime of a device that the library folder does not ship: built on the first
+// compile for it into the user's cache (once, whoever else waits for it), taken from
+// there afterwards, and refused in one line where the tool chain cannot build it; the
+// chip's facts it is built with come from the device tables.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "compiler/output/runtimelib.h"
+#include "compiler/target/device.h"
+#include "compiler/target/devtables.h"
+#include "runtime/tests/native_run.h"
+#include "testing/support/files.h"
+#include "testing/support/process.h"
+
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+const std::string Program = std::string(VANDREL_BIN_DIR) + "/vandrel";
+const char* const Building = "Building the runtime library for the ";
+
+const char* const Source =
+    "Public Sub Main()\n"
+    "    Dim s As String, i As Integer\n"
+    "    For i = 1 To 3\n"
+    "        s = s & CStr(i)\n"
+    "    Next\n"
+    "    Debug.Print \"runs \"; s\n"
+    "End Sub\n";
+
+// Compiles the program for a chip at 8 MHz in the directory, the runtime's cache in it.
+vdtest::RunResult Compile(const vdtest::ScratchDir& dir, const std::string& device,
+                          std::vector<std::string> more = {}) {
+    std::vector<std::string> argv = {Program, "--target-device=" + device,
+                                     "--device-parameter=clockFreq,8000000"};
+    argv.insert(argv.end(), more.begin(), more.end());
+    argv.push_back("prog.bas");
+    vdtest::RunOptions options;
+    options.directory = dir.Path();
+    options.environment = {"XDG_CACHE_HOME=" + (dir / "cache"), "MAKEFLAGS=-j2"};
+    options.timeoutMs = 600000;
+    return vdtest::RunProgram(argv, options);
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+    return n;
+}
+
+// The facts a device's runtime is built with (vdchip.h).
+std::string FactsOf(const char* name) {
+    std::unique_ptr<Device> device(Device::Create(LookupDeviceName(name)));
+    vdtest::ScratchDir dir("vdfacts");
+    RuntimeRecipe(*device, false).WriteConfig(dir.Path());
+    return vdtest::ReadText(dir / "vdchip.h");
+}
+
+TEST(RuntimeLibTest, AChipsFirstCompileBuildsItsRuntimeOnceAndLaterOnesTakeIt) {
+    vdtest::ScratchDir dir("vdruntime");
+    ASSERT_TRUE(vdtest::WriteText(dir / "prog.bas", Source));
+    // Two compiles at once: one builds, the other waits for it.
+    vdtest::RunResult first, second;
+    std::thread other([&] { second = Compile(dir, "atmega644P"); });
+    first = Compile(dir, "atmega644P");
+    other.join();
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    ASSERT_EQ(second.status, 0) << second.out << second.err;
+    EXPECT_EQ(Count(first.err + second.err, Building), 1u) << first.err << second.err;
+    EXPECT_THAT(first.err + second.err, HasSubstr("Building the runtime library for the "
+                                                  "atmega644P, once, into \"" +
+                                                  dir.Path() + "/cache/vandrel/runtime/mega644p-"));
+    // The third finds it in the cache.
+    const vdtest::RunResult third = Compile(dir, "atmega644P");
+    ASSERT_EQ(third.status, 0) << third.err;
+    EXPECT_THAT(third.err, Not(HasSubstr(Building)));
+    const vdtest::RunResult run =
+        vdtest::RunInSimulator(dir / "prog.hex", "atmega644p", 8000000, dir / "prog.eep");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "runs 123\r\n");
+}
+
+TEST(RuntimeLibTest, AChipTheToolChainCannotBuildForIsRefusedInOneLine) {
+    vdtest::ScratchDir dir("vdruntime");
+    ASSERT_TRUE(vdtest::WriteText(dir / "prog.bas", Source));
+    const vdtest::RunResult result = Compile(dir, "atmega328PB");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_THAT(result.err,
+                HasSubstr("Error: the runtime library for the atmega328PB cannot be built: "
+                          "avr-libc has no device header for the atmega328pb\n"));
+    EXPECT_EQ(Count(result.err, "Error"), 1u) << result.err;
+    // Nothing half made stays in the cache; the next compile tries again.
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "cache/vandrel/runtime"))
+        EXPECT_THAT(entry.path().filename().string(), testing::EndsWith(".lock"));
+}
+
+TEST(RuntimeLibTest, ARelativeLibraryFolderIsTheCurrentFoldersOwn) {
+    vdtest::ScratchDir dir("vdruntime");
+    ASSERT_TRUE(vdtest::WriteText(dir / "prog.bas", Source));
+    std::filesystem::create_directory_symlink(std::string(VANDREL_BIN_DIR) + "/vdlib", dir / "lib");
+    const vdtest::RunResult result = Compile(dir, "atmega328P", {"--lib-dir=lib"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(result.err, Not(HasSubstr(Building)));
+}
+
+// The chip's facts come from its tables: the timers, the clock selects of the software
+// serial timer's speeds, the pin-change groups by register and the PWM outputs in the
+// compiler's channel order.
+TEST(RuntimeLibTest, TheChipsFactsAreItsTables) {
+    const std::string mega328 = FactsOf("atmega328P");
+    EXPECT_THAT(mega328,
+                HasSubstr("#define VD_RTC_TIMER 0\n#define VD_IO_TIMER 1\n"
+                          "#define VD_SWUART_TIMER 2\n#define VD_SWUART_SELECT_8 2\n"
+                          "#define VD_SWUART_SELECT_64 4\n#define VD_SWUART_SELECT_256 6\n"));
+    EXPECT_THAT(mega328, HasSubstr("#define VD_SIGNATURE 30, 149, 15\n"));
+    EXPECT_THAT(mega328, HasSubstr("#define VD_TIMER2_DIVISORS 1, 8, 32, 64, 128, 256, 1024\n"));
+    EXPECT_THAT(mega328, HasSubstr("#define VD_PWM8_CHANNELS(X) X(0, A) X(0, B) X(2, A) X(2, B)\n"
+                                   "#define VD_PWM16_CHANNELS(X) X(1, A) X(1, B)\n"));
+    EXPECT_THAT(mega328,
+                HasSubstr("#define VD_PCINT0_PORT 1\n#define VD_PCINT0_NAME vd_pcintA1_ISR\n"));
+    // The ATmega644's groups start at port A; the ATmega2560's serve ports B, J and K.
+    EXPECT_THAT(FactsOf("atmega644P"),
+                HasSubstr("#define VD_PCINT0_PORT 0\n#define VD_PCINT0_NAME vd_pcintA0_ISR\n"));
+    EXPECT_THAT(FactsOf("atmega2560"),
+                HasSubstr("#define VD_PCINT1_PORT 9\n#define VD_PCINT1_NAME vd_pcintE1_ISR\n"
+                          "#define VD_PCINT2_PORT 10\n#define VD_PCINT2_NAME vd_pcintF0_ISR\n"));
+    // The ATmega128's asynchronous timer is timer 0; the ATmega32U4's software serial
+    // channels run on its high-speed timer 4, whose prescaler divides by powers of two.
+    EXPECT_THAT(FactsOf("atmega128"), HasSubstr("#define VD_TIMER0_DIVISORS 1, 8, 32, 64"));
+    EXPECT_THAT(FactsOf("atmega32u4"),
+                HasSubstr("#define VD_SWUART_TIMER 4\n#define VD_SWUART_SELECT_8 4\n"
+                          "#define VD_SWUART_SELECT_64 7\n#define VD_SWUART_SELECT_256 9\n"));
+    EXPECT_THAT(FactsOf("attiny2313"), HasSubstr("#define VD_ATTINY 1\n"));
+}
+
+}  // namespace

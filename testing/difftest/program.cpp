@@ -8,6 +8,8 @@
 #include <random>
 #include <sstream>
 
+#include "testing/difftest/groups.h"
+
 namespace difftest {
 namespace {
 
@@ -1010,38 +1012,14 @@ Groups Groups::All() {
 }
 
 bool Groups::Parse(const std::string& text, Groups& groups, std::string& bad) {
-    groups = Groups();
-    std::stringstream in(text);
-    std::string name;
-    while (std::getline(in, name, ',')) {
-        const bool off = !name.empty() && name[0] == '-';
-        if (off) name.erase(0, 1);
-        if (name == "all") {
-            for (bool& on : groups.on) on = !off;
-            continue;
-        }
-        const auto* found = std::find(std::begin(GroupNames), std::end(GroupNames), name);
-        if (found == std::end(GroupNames)) {
-            bad = name;
-            return false;
-        }
-        groups.on[found - std::begin(GroupNames)] = !off;
-    }
+    if (!ParseGroupList(text, GroupNames, groups.on, bad)) return false;
     bool anyType = groups.Has(Group::SubByte);
     for (Type t : AllTypes) anyType = anyType || groups.HasType(t);
     if (!anyType) bad = "(no value type)";
     return anyType;
 }
 
-std::string Groups::Names() const {
-    std::string text;
-    for (int g = 0; g < static_cast<int>(Group::Count); g++)
-        if (on[g]) {
-            if (!text.empty()) text += ',';
-            text += GroupNames[g];
-        }
-    return text;
-}
+std::string Groups::Names() const { return GroupList(GroupNames, on); }
 
 std::unique_ptr<Expr> Expr::Clone() const {
     auto e = std::make_unique<Expr>();

@@ -13,6 +13,7 @@
 #include <map>
 #include <random>
 
+#include "testing/difftest/groups.h"
 #include "testing/difftest/whole.h"
 
 namespace difftest::whole {
@@ -1764,34 +1765,10 @@ Groups Groups::All() {
 }
 
 bool Groups::Parse(const std::string& text, Groups& groups, std::string& bad) {
-    groups = Groups();
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t comma = std::min(text.find(',', start), text.size());
-        std::string name = text.substr(start, comma - start);
-        start = comma + 1;
-        const bool off = !name.empty() && name[0] == '-';
-        if (off) name.erase(0, 1);
-        if (name == "all") {
-            for (bool& on : groups.on) on = !off;
-            continue;
-        }
-        const auto* found = std::find_if(std::begin(GroupNames), std::end(GroupNames), [&](const char* n) { return name == n; });
-        if (found == std::end(GroupNames)) {
-            bad = name;
-            return false;
-        }
-        groups.on[found - std::begin(GroupNames)] = !off;
-    }
-    return true;
+    return ParseGroupList(text, GroupNames, groups.on, bad);
 }
 
-std::string Groups::Names() const {
-    std::string text;
-    for (int g = 0; g < static_cast<int>(Group::Count); g++)
-        if (on[g]) text += (text.empty() ? "" : ",") + std::string(GroupNames[g]);
-    return text;
-}
+std::string Groups::Names() const { return GroupList(GroupNames, on); }
 
 Program Generate(uint64_t seed, const Groups& groups, Dialect dialect) {
     // a program that cannot be mended gives way to one of the seed's next dice

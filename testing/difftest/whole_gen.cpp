@@ -125,6 +125,7 @@ private:
     void Select(Ctx& c, Block& out);
     void For(Ctx& c, Block& out);
     void Do(Ctx& c, Block& out);
+    void WithExitLabel(Ctx& c, Block& out, const std::function<void()>& loop);
     void Jump(Ctx& c, Block& out);
     void CallSub(Ctx& c, Block& out);
     void EffectCall(Ctx& c, Block& out);
@@ -1301,16 +1302,10 @@ void Generator::For(Ctx& c, Block& out) {
         }
         if (PBasic() && s->ex.size() < 3 && Chance(30)) s->ex.push_back(Lit(Integral(t, static_cast<uint64_t>(step))));
     }
-    const bool label = On(Group::Goto) && Chance(30);
-    if (label) c.exits.push_back(p_.labels++);
-    s->blocks.push_back(Body(c, 'F', Range(1, 3)));
-    out.push_back(std::move(s));
-    if (label) {
-        auto l = NewSt(St::Label);
-        l->label = c.exits.back();
-        c.exits.pop_back();
-        out.push_back(std::move(l));
-    }
+    WithExitLabel(c, out, [&] {
+        s->blocks.push_back(Body(c, 'F', Range(1, 3)));
+        out.push_back(std::move(s));
+    });
 }
 
 // A Do loop of one of its forms, counted: the counter starts at 0, the body's first
@@ -1348,21 +1343,28 @@ void Generator::Do(Ctx& c, Block& out) {
     if (!user) user = Condition(c, Range(1, 2));
     std::unique_ptr<Ex> bound = Bin(until ? ">=" : "<", Type::Boolean, VarEx(counter), Lit(Integral(t, static_cast<uint64_t>(limit))));
     s->ex.push_back(Bin(until ? "Or" : "And", Type::Boolean, std::move(bound), std::move(user)));
+    WithExitLabel(c, out, [&] {
+        Block body = Body(c, s->form == DoForm::WhileWend ? 'W' : 'D', Range(1, 3));
+        auto step = NewSt(St::Assign);
+        step->ex.push_back(VarEx(counter));
+        step->ex.push_back(Bin("+", t, VarEx(counter), Lit(Integral(t, 1))));
+        body.insert(body.begin(), std::move(step));
+        s->blocks.push_back(std::move(body));
+        out.push_back(std::move(s));
+    });
+}
+
+// Adds the loop (`loop` builds it into `out`), sometimes with a label after it that a GoTo
+// in its body may take.
+void Generator::WithExitLabel(Ctx& c, Block& out, const std::function<void()>& loop) {
     const bool label = On(Group::Goto) && Chance(30);
     if (label) c.exits.push_back(p_.labels++);
-    Block body = Body(c, s->form == DoForm::WhileWend ? 'W' : 'D', Range(1, 3));
-    auto step = NewSt(St::Assign);
-    step->ex.push_back(VarEx(counter));
-    step->ex.push_back(Bin("+", t, VarEx(counter), Lit(Integral(t, 1))));
-    body.insert(body.begin(), std::move(step));
-    s->blocks.push_back(std::move(body));
-    out.push_back(std::move(s));
-    if (label) {
-        auto l = NewSt(St::Label);
-        l->label = c.exits.back();
-        c.exits.pop_back();
-        out.push_back(std::move(l));
-    }
+    loop();
+    if (!label) return;
+    auto l = NewSt(St::Label);
+    l->label = c.exits.back();
+    c.exits.pop_back();
+    out.push_back(std::move(l));
 }
 
 // If cond Then Exit For / Exit Do / GoTo a label after an enclosing loop.

@@ -47,7 +47,8 @@ struct Options : difftest::Campaign {
     std::string groupsText = "all";
     bool whole = false;
     std::string language = "vandrel";
-    difftest::Groups groups = difftest::Groups::All();
+    difftest::Groups groups;
+    difftest::whole::Groups wholeGroups;  // the groups of --whole
 };
 
 // What one back end did with a program, its lines by their tag: "K3 12" is "K3" -> "12".
@@ -262,12 +263,12 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         std::cerr << "difftest: unknown language \"" << o.language << "\"\n";
         return false;
     }
-    if (!o.whole) {
-        std::string bad;
-        if (!difftest::Groups::Parse(o.groupsText, o.groups, bad)) {
-            std::cerr << "difftest: unknown group \"" << bad << "\"\n";
-            return false;
-        }
+    std::string bad;
+    const bool known = o.whole ? difftest::whole::Groups::Parse(o.groupsText, o.wholeGroups, bad)
+                               : difftest::Groups::Parse(o.groupsText, o.groups, bad);
+    if (!known) {
+        std::cerr << "difftest: unknown group \"" << bad << "\"\n";
+        return false;
     }
     // the tools run in scratch directories: their paths must not depend on this one
     if (!o.show && !difftest::CheckTools(o.tools)) return false;
@@ -343,6 +344,6 @@ int main(int argc, char** argv) {
         std::cerr << "difftest: a number is expected\n";
         return 2;
     }
-    if (o.whole) return difftest::RunWhole(o, o.groupsText, o.language == "pbasic");
+    if (o.whole) return difftest::RunWhole(o, o.wholeGroups, o.language == "pbasic");
     return RunItems(o);
 }

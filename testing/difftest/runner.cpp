@@ -94,14 +94,12 @@ long long Seconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::mutex tallyMutex;
-
 }  // namespace
 
 Tally::Tally(const Campaign& campaign) : campaign_(campaign), start_(Seconds()) {}
 
 void Tally::Done(bool agreed) {
-    const std::lock_guard<std::mutex> lock(tallyMutex);
+    const std::lock_guard<std::mutex> lock(mutex_);
     done_++;
     disagreed_ += !agreed;
     if (campaign_.progress)

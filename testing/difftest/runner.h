@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ public:
 private:
     const Campaign& campaign_;
     const long long start_;
+    std::mutex mutex_;  // the campaign's programs end on several threads
     int done_ = 0, disagreed_ = 0;
 };
 

@@ -200,18 +200,15 @@ void WholeCampaign::Count(const Program& program, const Verdict& verdict) {
         native = native || entry.first.rfind("native", 0) == 0;
     }
     const std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::string& feature : program.features) {
-        Counts& counts = counts_[feature];
+    auto add = [&](const std::string& group) {
+        Counts& counts = counts_[group];
         counts.programs++;
         counts.agreed += verdict.empty();
         counts.tq += tq;
         counts.native += native;
-    }
-    Counts& all = counts_["(all)"];
-    all.programs++;
-    all.agreed += verdict.empty();
-    all.tq += tq;
-    all.native += native;
+    };
+    for (const std::string& feature : program.features) add(feature);
+    add("(all)");
 }
 
 void WholeCampaign::Stats() const {
@@ -258,13 +255,7 @@ int WholeCampaign::Run() {
 
 }  // namespace
 
-int RunWhole(const Campaign& campaign, const std::string& groupsText, bool pbasic) {
-    whole::Groups groups;
-    std::string bad;
-    if (!whole::Groups::Parse(groupsText, groups, bad)) {
-        std::cerr << "difftest: unknown group \"" << bad << "\"\n";
-        return 2;
-    }
+int RunWhole(const Campaign& campaign, const whole::Groups& groups, bool pbasic) {
     return WholeCampaign(campaign, groups, pbasic).Run();
 }
 

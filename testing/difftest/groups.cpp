@@ -18,7 +18,8 @@ bool ParseGroupList(const std::string& text, std::span<const char* const> names,
             std::fill(on.begin(), on.end(), !off);
             continue;
         }
-        const auto found = std::find_if(names.begin(), names.end(), [&](const char* n) { return name == n; });
+        const auto found =
+            std::find_if(names.begin(), names.end(), [&](const char* n) { return name == n; });
         if (found == names.end()) {
             bad = name;
             return false;

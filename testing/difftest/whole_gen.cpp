@@ -470,11 +470,8 @@ void Generator::MakeProc(bool function, bool recursive) {
 // Whether a procedure changes what its callers see: a store outside its frame, a print,
 // or a call of such a procedure.
 bool Generator::Impure(const Block& block, int proc) const {
-    std::function<bool(const Ex&)> calls = [&](const Ex& e) {
-        if (e.kind == Ex::Call && e.proc != proc && impure_[static_cast<size_t>(e.proc)]) return true;
-        for (const auto& arg : e.args)
-            if (calls(*arg)) return true;
-        return false;
+    auto calls = [&](const Ex& e) {
+        return ExUses(e, [&](const Ex& x) { return x.kind == Ex::Call && x.proc != proc && impure_[static_cast<size_t>(x.proc)]; });
     };
     for (const auto& s : block) {
         if (s->kind == St::Print) return true;

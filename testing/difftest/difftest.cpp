@@ -17,8 +17,6 @@
 // items that used it and those of them that disagreed. --progress keeps a line on the
 // standard error that says how far the campaign is.
 // Exit status: 0 every program agreed, 1 some disagreed, 2 wrong usage.
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -28,14 +26,12 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testing/difftest/program.h"
 #include "testing/difftest/runner.h"
 #include "testing/difftest/wholetest.h"
 #include "testing/support/files.h"
-#include "testing/support/process.h"
 
 namespace fs = std::filesystem;
 using difftest::Program;
@@ -216,12 +212,7 @@ std::string Finding(const Program& program, const Outcome& outcome, const Verdic
     head << "' Disagreement: " << Join(verdict.kinds) << ".\n";
     const std::vector<std::string> model = difftest::ModelLines(program);
     for (const auto& [name, run] : {std::pair{"tq", &outcome.tq}, std::pair{"native", &outcome.native}}) {
-        if (!run->fault.empty()) {
-            std::string fault = run->fault;
-            for (char& c : fault)
-                if (c == '\n' || c == '\r') c = ' ';  // a line end would end the comment
-            head << "' " << name << ": " << fault << "\n";
-        }
+        if (!run->fault.empty()) head << "' " << name << ": " << difftest::OneLine(run->fault) << "\n";
         for (const auto& [tag, text] : run->lines) head << "' " << name << " " << tag << ": " << text << "\n";
     }
     for (const std::string& line : model) head << "' by the arithmetic: " << line << "\n";

@@ -1,8 +1,8 @@
 #include "testing/difftest/runner.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -36,6 +36,11 @@ std::vector<std::string> SplitLines(const std::string& text) {
     }
     if (!line.empty()) lines.push_back(line);
     return lines;
+}
+
+std::string OneLine(std::string text) {
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return text;
 }
 
 namespace {

@@ -72,6 +72,10 @@ struct Run {
 Run BuildAndRun(const Tools& tools, const Backend& backend, const std::vector<std::string>& extra,
                 const std::string& source, const std::string& dir);
 
+// A run's complaint on one line, its line ends made spaces: a line end would end the
+// comment of a reduced program that quotes it.
+std::string OneLine(std::string text);
+
 // The lines of a program's output: each ends in LF, CR LF or a CR alone.
 std::vector<std::string> SplitLines(const std::string& text);
 

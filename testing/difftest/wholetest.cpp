@@ -169,12 +169,7 @@ Program WholeCampaign::Reduce(Program program, const Verdict& verdict) const {
 std::string WholeCampaign::Describe(const std::vector<std::string>& expected, const Runs& runs) const {
     std::string text;
     for (const auto& [name, run] : runs) {
-        if (!run.fault.empty()) {
-            std::string fault = run.fault;
-            for (char& ch : fault)
-                if (ch == '\n' || ch == '\r') ch = ' ';
-            text += name + ": " + fault + "\n";
-        }
+        if (!run.fault.empty()) text += name + ": " + OneLine(run.fault) + "\n";
         if (!run.built || run.output == expected) continue;
         size_t k = 0;
         while (k < run.output.size() && k < expected.size() && run.output[k] == expected[k]) k++;

@@ -28,33 +28,9 @@ bool TameReal(float f) { return std::isfinite(f) && std::fabs(f) < 1e7f && (f ==
 
 // --- evaluation -----------------------------------------------------------------------
 
-bool Compare(const std::string& op, const Value& a, const Value& b, bool& result) {
-    int c;
-    if (a.type == Type::String)
-        c = a.s.compare(b.s) < 0 ? -1 : a.s == b.s ? 0 : 1;
-    else if (a.type == Type::Single)
-        c = a.f < b.f ? -1 : a.f == b.f ? 0 : 1;
-    else
-        c = a.i < b.i ? -1 : a.i == b.i ? 0 : 1;
-    if (op == "=") result = c == 0;
-    else if (op == "<>") result = c != 0;
-    else if (op == "<") result = c < 0;
-    else if (op == ">") result = c > 0;
-    else if (op == "<=") result = c <= 0;
-    else if (op == ">=") result = c >= 0;
-    else return false;
-    return true;
-}
-
-bool IsComparison(const std::string& op) {
-    return op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=";
-}
-
 bool EvalBinary(const std::string& op, const Value& a, const Value& b, Type t, Value& out) {
     if (IsComparison(op)) {
-        bool r;
-        if (!Compare(op, a, b, r)) return false;
-        out = Integral(Type::Boolean, r);
+        out = Integral(Type::Boolean, Holds(op, Order(a, b)));
         return true;
     }
     if (t == Type::Boolean) {
@@ -171,10 +147,9 @@ bool EvalCall(const Expr& e, Value& out) {
     }
     if (n == "Min" || n == "Max") {
         const Value& b = e.args[1]->value;
-        bool less;
-        Compare("<", a, b, less);
-        const bool takeA = n == "Min" ? less : !less && !(a.type == Type::Single ? a.f == b.f : a.i == b.i);
-        out = takeA ? a : b;
+        // an equal pair gives the second
+        const int c = Order(a, b);
+        out = (n == "Min" ? c < 0 : c > 0) ? a : b;
         return true;
     }
     if (n == "Shl" || n == "Shr") {

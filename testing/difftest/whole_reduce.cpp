@@ -26,15 +26,17 @@ std::unique_ptr<Ex> Ex::Clone() const {
     return e;
 }
 
+Block CloneBlock(const Block& block) {
+    Block copy;
+    for (const auto& s : block) copy.push_back(s->Clone());
+    return copy;
+}
+
 std::unique_ptr<St> St::Clone() const {
     auto s = std::make_unique<St>();
     s->kind = kind;
     for (const auto& e : ex) s->ex.push_back(e->Clone());
-    for (const Block& b : blocks) {
-        Block copy;
-        for (const auto& inner : b) copy.push_back(inner->Clone());
-        s->blocks.push_back(std::move(copy));
-    }
+    for (const Block& b : blocks) s->blocks.push_back(CloneBlock(b));
     for (const auto& labels : cases) {
         std::vector<CaseLabel> copy;
         for (const CaseLabel& label : labels) {
@@ -55,12 +57,6 @@ std::unique_ptr<St> St::Clone() const {
     s->label = label;
     s->id = id;
     return s;
-}
-
-Block CloneBlock(const Block& block) {
-    Block copy;
-    for (const auto& s : block) copy.push_back(s->Clone());
-    return copy;
 }
 
 Program Program::Clone() const {

@@ -70,6 +70,8 @@ TEST(DifftestProgram, UnknownGroupIsRefused) {
     std::string bad;
     EXPECT_FALSE(difftest::Groups::Parse("all,-sngle", groups, bad));
     EXPECT_EQ("sngle", bad);
+    EXPECT_FALSE(difftest::Groups::Parse("all,,-single", groups, bad));  // an empty name is a slip
+    EXPECT_EQ("", bad);
     EXPECT_FALSE(difftest::Groups::Parse("arith,logic", groups, bad));  // no value type
     EXPECT_TRUE(difftest::Groups::Parse("subbyte", groups, bad));  // items of their own
 }

@@ -246,8 +246,7 @@ int Generator::MakeRecord(bool isClass) {
     p_.records.push_back(r);
     std::vector<Type> types = {Type::Integer, Type::Byte};
     if (On(Group::Long)) types.push_back(Type::Long);
-    // a String member of a class fails natively: see open/object_string_member.bas
-    if (On(Group::Strings) && !isClass) types.push_back(Type::String);
+    if (On(Group::Strings)) types.push_back(Type::String);
     for (int n = Range(2, 3); n > 0; n--) {
         Var m;
         m.name = Fresh("m");

@@ -2,8 +2,10 @@
 ' Open (item 1's sibling, native only): "v = "1"" followed by "v = v & CStr(g1)", g1 a
 ' Boolean that the program never writes, loses the first store natively to
 ' useless-assignment removal: the C text only appends "False" to an empty String and the
-' program prints "False" (with --optimize=no-useless-code, and on TQVM: "1False"). The
-' same with CStr of an Integer, or a String variable, is right. Reduced from seed 100028.
+' program prints "False" (with --optimize=no-useless-code, and on TQVM: "1False"). A
+' String module variable that is never written loses the store the same way ("v = "aB"",
+' "v = v & g1" prints "", seed 7700350); CStr of an Integer is right. Reduced from seed
+' 100028.
 Option Explicit
 Public g1 As Boolean
 

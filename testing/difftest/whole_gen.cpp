@@ -1663,6 +1663,17 @@ void Generator::DropUnusedLabels() {
         for (Proc& proc : p_.procs) walk(proc.body, drop);
 }
 
+// Whether every line of the source is one the compiler reads: the mends of an
+// expression wrap it, and the wraps of a deep one can pass the limit.
+bool LinesFit(const std::string& text) {
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        if (end - start > MaxLineLength) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 bool Generator::Make() {
     // the groups this program draws from: each one that is on, by a fair chance
     for (int g = 0; g < static_cast<int>(Group::Count); g++)
@@ -1706,7 +1717,7 @@ bool Generator::Make() {
         const Outcome o = Interpret(p_);
         if (o.Valid()) {
             Features();
-            return true;
+            return LinesFit(Render(p_));
         }
         if (!Mend(o)) return false;
     }

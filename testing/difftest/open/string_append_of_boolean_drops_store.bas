@@ -5,8 +5,8 @@
 ' program prints "False" (with --optimize=no-useless-code, and on TQVM: "1False"). A
 ' String module variable that is never written loses the store the same way ("v = "aB"",
 ' "v = v & g1" prints "", seed 7700350), and so does CStr of an object's Integer member
-' never written, there on TQVM too (seed 7701139: "v = "A0b"", "v = v & CStr(o.m)"
-' prints ""); CStr of an Integer variable is right. Reduced from seed 100028.
+' never written (seed 7701139: "v = "A0b"", "v = v & CStr(o.m)" prints "0"); CStr of
+' an Integer variable is right. Reduced from seed 100028.
 Option Explicit
 Public g1 As Boolean
 

@@ -17,8 +17,6 @@
 // items that used it and those of them that disagreed. --progress keeps a line on the
 // standard error that says how far the campaign is.
 // Exit status: 0 every program agreed, 1 some disagreed, 2 wrong usage.
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -28,14 +26,12 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testing/difftest/program.h"
 #include "testing/difftest/runner.h"
 #include "testing/difftest/wholetest.h"
 #include "testing/support/files.h"
-#include "testing/support/process.h"
 
 namespace fs = std::filesystem;
 using difftest::Program;
@@ -47,7 +43,8 @@ struct Options : difftest::Campaign {
     std::string groupsText = "all";
     bool whole = false;
     std::string language = "vandrel";
-    difftest::Groups groups = difftest::Groups::All();
+    difftest::Groups groups;
+    difftest::whole::Groups wholeGroups;  // the groups of --whole
 };
 
 // What one back end did with a program, its lines by their tag: "K3 12" is "K3" -> "12".
@@ -215,12 +212,7 @@ std::string Finding(const Program& program, const Outcome& outcome, const Verdic
     head << "' Disagreement: " << Join(verdict.kinds) << ".\n";
     const std::vector<std::string> model = difftest::ModelLines(program);
     for (const auto& [name, run] : {std::pair{"tq", &outcome.tq}, std::pair{"native", &outcome.native}}) {
-        if (!run->fault.empty()) {
-            std::string fault = run->fault;
-            for (char& c : fault)
-                if (c == '\n' || c == '\r') c = ' ';  // a line end would end the comment
-            head << "' " << name << ": " << fault << "\n";
-        }
+        if (!run->fault.empty()) head << "' " << name << ": " << difftest::OneLine(run->fault) << "\n";
         for (const auto& [tag, text] : run->lines) head << "' " << name << " " << tag << ": " << text << "\n";
     }
     for (const std::string& line : model) head << "' by the arithmetic: " << line << "\n";
@@ -262,12 +254,12 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         std::cerr << "difftest: unknown language \"" << o.language << "\"\n";
         return false;
     }
-    if (!o.whole) {
-        std::string bad;
-        if (!difftest::Groups::Parse(o.groupsText, o.groups, bad)) {
-            std::cerr << "difftest: unknown group \"" << bad << "\"\n";
-            return false;
-        }
+    std::string bad;
+    const bool known = o.whole ? difftest::whole::Groups::Parse(o.groupsText, o.wholeGroups, bad)
+                               : difftest::Groups::Parse(o.groupsText, o.groups, bad);
+    if (!known) {
+        std::cerr << "difftest: unknown group \"" << bad << "\"\n";
+        return false;
     }
     // the tools run in scratch directories: their paths must not depend on this one
     if (!o.show && !difftest::CheckTools(o.tools)) return false;
@@ -343,6 +335,6 @@ int main(int argc, char** argv) {
         std::cerr << "difftest: a number is expected\n";
         return 2;
     }
-    if (o.whole) return difftest::RunWhole(o, o.groupsText, o.language == "pbasic");
+    if (o.whole) return difftest::RunWhole(o, o.wholeGroups, o.language == "pbasic");
     return RunItems(o);
 }

@@ -8,6 +8,8 @@
 #include <random>
 #include <sstream>
 
+#include "testing/difftest/groups.h"
+
 namespace difftest {
 namespace {
 
@@ -26,33 +28,9 @@ bool TameReal(float f) { return std::isfinite(f) && std::fabs(f) < 1e7f && (f ==
 
 // --- evaluation -----------------------------------------------------------------------
 
-bool Compare(const std::string& op, const Value& a, const Value& b, bool& result) {
-    int c;
-    if (a.type == Type::String)
-        c = a.s.compare(b.s) < 0 ? -1 : a.s == b.s ? 0 : 1;
-    else if (a.type == Type::Single)
-        c = a.f < b.f ? -1 : a.f == b.f ? 0 : 1;
-    else
-        c = a.i < b.i ? -1 : a.i == b.i ? 0 : 1;
-    if (op == "=") result = c == 0;
-    else if (op == "<>") result = c != 0;
-    else if (op == "<") result = c < 0;
-    else if (op == ">") result = c > 0;
-    else if (op == "<=") result = c <= 0;
-    else if (op == ">=") result = c >= 0;
-    else return false;
-    return true;
-}
-
-bool IsComparison(const std::string& op) {
-    return op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=";
-}
-
 bool EvalBinary(const std::string& op, const Value& a, const Value& b, Type t, Value& out) {
     if (IsComparison(op)) {
-        bool r;
-        if (!Compare(op, a, b, r)) return false;
-        out = Integral(Type::Boolean, r);
+        out = Integral(Type::Boolean, Holds(op, Order(a, b)));
         return true;
     }
     if (t == Type::Boolean) {
@@ -169,10 +147,9 @@ bool EvalCall(const Expr& e, Value& out) {
     }
     if (n == "Min" || n == "Max") {
         const Value& b = e.args[1]->value;
-        bool less;
-        Compare("<", a, b, less);
-        const bool takeA = n == "Min" ? less : !less && !(a.type == Type::Single ? a.f == b.f : a.i == b.i);
-        out = takeA ? a : b;
+        // an equal pair gives the second
+        const int c = Order(a, b);
+        out = (n == "Min" ? c < 0 : c > 0) ? a : b;
         return true;
     }
     if (n == "Shl" || n == "Shr") {
@@ -325,6 +302,10 @@ bool Evaluate(Expr& e, const std::vector<Operand>& operands) {
     }
     return false;
 }
+
+// A literal, or an untyped expression in a typed one: it has the type of the operand
+// beside it, so it never stands alone nor beside another of its kind.
+bool TakesSiblingsType(const Expr& e) { return e.kind == Expr::Literal || e.kind == Expr::Untyped; }
 
 // --- generation -----------------------------------------------------------------------
 
@@ -543,7 +524,7 @@ std::unique_ptr<Expr> Generator::Make(Type t, int depth, bool literal) {
     auto binary = [&](const std::string& op, Type operands, Type result) {
         auto e = Node(Expr::Binary, result, op);
         e->args.push_back(Make(operands, depth - 1, true));
-        e->args.push_back(Make(operands, depth - 1, e->args[0]->kind != Expr::Literal));
+        e->args.push_back(Make(operands, depth - 1, !TakesSiblingsType(*e->args[0])));
         if (Chance(50)) std::swap(e->args[0], e->args[1]);
         return e;
     };
@@ -1010,38 +991,14 @@ Groups Groups::All() {
 }
 
 bool Groups::Parse(const std::string& text, Groups& groups, std::string& bad) {
-    groups = Groups();
-    std::stringstream in(text);
-    std::string name;
-    while (std::getline(in, name, ',')) {
-        const bool off = !name.empty() && name[0] == '-';
-        if (off) name.erase(0, 1);
-        if (name == "all") {
-            for (bool& on : groups.on) on = !off;
-            continue;
-        }
-        const auto* found = std::find(std::begin(GroupNames), std::end(GroupNames), name);
-        if (found == std::end(GroupNames)) {
-            bad = name;
-            return false;
-        }
-        groups.on[found - std::begin(GroupNames)] = !off;
-    }
+    if (!ParseGroupList(text, GroupNames, groups.on, bad)) return false;
     bool anyType = groups.Has(Group::SubByte);
     for (Type t : AllTypes) anyType = anyType || groups.HasType(t);
     if (!anyType) bad = "(no value type)";
     return anyType;
 }
 
-std::string Groups::Names() const {
-    std::string text;
-    for (int g = 0; g < static_cast<int>(Group::Count); g++)
-        if (on[g]) {
-            if (!text.empty()) text += ',';
-            text += GroupNames[g];
-        }
-    return text;
-}
+std::string Groups::Names() const { return GroupList(GroupNames, on); }
 
 std::unique_ptr<Expr> Expr::Clone() const {
     auto e = std::make_unique<Expr>();
@@ -1167,9 +1124,7 @@ std::vector<Item> Shrink(const Item& item, Program& program) {
         if (node.kind == Expr::Leaf || node.kind == Expr::Literal || node.untyped) continue;
         // each child of the node's type in its place
         for (size_t c = 0; c < node.args.size(); c++) {
-            if (node.args[c]->type != node.type || node.args[c]->kind == Expr::Literal ||
-                node.args[c]->untyped)
-                continue;
+            if (node.args[c]->type != node.type || TakesSiblingsType(*node.args[c]) || node.args[c]->untyped) continue;
             Item candidate = item.Clone();
             std::vector<std::unique_ptr<Expr>*> spots;
             Places(candidate.expr, spots);

@@ -1,8 +1,8 @@
 #include "testing/difftest/runner.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -36,6 +36,11 @@ std::vector<std::string> SplitLines(const std::string& text) {
     }
     if (!line.empty()) lines.push_back(line);
     return lines;
+}
+
+std::string OneLine(std::string text) {
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return text;
 }
 
 namespace {
@@ -94,14 +99,12 @@ long long Seconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::mutex tallyMutex;
-
 }  // namespace
 
 Tally::Tally(const Campaign& campaign) : campaign_(campaign), start_(Seconds()) {}
 
 void Tally::Done(bool agreed) {
-    const std::lock_guard<std::mutex> lock(tallyMutex);
+    const std::lock_guard<std::mutex> lock(mutex_);
     done_++;
     disagreed_ += !agreed;
     if (campaign_.progress)

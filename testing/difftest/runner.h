@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ public:
 private:
     const Campaign& campaign_;
     const long long start_;
+    std::mutex mutex_;  // the campaign's programs end on several threads
     int done_ = 0, disagreed_ = 0;
 };
 
@@ -69,6 +71,10 @@ struct Run {
 // image.
 Run BuildAndRun(const Tools& tools, const Backend& backend, const std::vector<std::string>& extra,
                 const std::string& source, const std::string& dir);
+
+// A run's complaint on one line, its line ends made spaces: a line end would end the
+// comment of a reduced program that quotes it.
+std::string OneLine(std::string text);
 
 // The lines of a program's output: each ends in LF, CR LF or a CR alone.
 std::vector<std::string> SplitLines(const std::string& text);

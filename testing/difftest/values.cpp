@@ -120,6 +120,28 @@ std::string FormatReal(float value) {
     return text + "." + fraction + exponent;
 }
 
+int Order(const Value& a, const Value& b) {
+    if (a.type == Type::String) {
+        const int c = a.s.compare(b.s);
+        return c < 0 ? -1 : c > 0;
+    }
+    if (a.type == Type::Single) return a.f < b.f ? -1 : a.f > b.f;
+    return a.i < b.i ? -1 : a.i > b.i;
+}
+
+bool IsComparison(const std::string& op) {
+    return op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=";
+}
+
+bool Holds(const std::string& op, int order) {
+    if (op == "=") return order == 0;
+    if (op == "<>") return order != 0;
+    if (op == "<") return order < 0;
+    if (op == ">") return order > 0;
+    if (op == "<=") return order <= 0;
+    return order >= 0;
+}
+
 std::string Format(const Value& v) {
     switch (v.type) {
     case Type::Boolean: return v.i ? "True" : "False";

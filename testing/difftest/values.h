@@ -32,6 +32,13 @@ Value Text(std::string s);
 
 const char* TypeName(Type t);
 
+// The order of two values of one type: -1, 0 or 1, Strings by their bytes.
+int Order(const Value& a, const Value& b);
+// Whether the operator is a comparison ("=", "<>", "<", ">", "<=", ">="), and whether
+// one holds of an order.
+bool IsComparison(const std::string& op);
+bool Holds(const std::string& op, int order);
+
 // A Single in the general form of CStr: up to seven significant digits, trailing zeros
 // dropped but one decimal kept, an exponent outside 1e-3 to 1e7.
 std::string FormatReal(float f);

@@ -199,6 +199,7 @@ constexpr int MaxSteps = 40000;
 constexpr int MaxLines = 60;
 constexpr int MaxStringLength = 24;
 constexpr int MaxCallDepth = 6;
+constexpr size_t MaxLineLength = 1023;  // the longest source line the compiler reads
 
 Outcome Interpret(const Program& program);
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <random>
 
+#include "testing/difftest/groups.h"
 #include "testing/difftest/whole.h"
 
 namespace difftest::whole {
@@ -124,6 +125,7 @@ private:
     void Select(Ctx& c, Block& out);
     void For(Ctx& c, Block& out);
     void Do(Ctx& c, Block& out);
+    void WithExitLabel(Ctx& c, Block& out, const std::function<void()>& loop);
     void Jump(Ctx& c, Block& out);
     void CallSub(Ctx& c, Block& out);
     void EffectCall(Ctx& c, Block& out);
@@ -244,8 +246,7 @@ int Generator::MakeRecord(bool isClass) {
     p_.records.push_back(r);
     std::vector<Type> types = {Type::Integer, Type::Byte};
     if (On(Group::Long)) types.push_back(Type::Long);
-    // a String member of a class fails natively: see open/object_string_member.bas
-    if (On(Group::Strings) && !isClass) types.push_back(Type::String);
+    if (On(Group::Strings)) types.push_back(Type::String);
     for (int n = Range(2, 3); n > 0; n--) {
         Var m;
         m.name = Fresh("m");
@@ -468,11 +469,8 @@ void Generator::MakeProc(bool function, bool recursive) {
 // Whether a procedure changes what its callers see: a store outside its frame, a print,
 // or a call of such a procedure.
 bool Generator::Impure(const Block& block, int proc) const {
-    std::function<bool(const Ex&)> calls = [&](const Ex& e) {
-        if (e.kind == Ex::Call && e.proc != proc && impure_[static_cast<size_t>(e.proc)]) return true;
-        for (const auto& arg : e.args)
-            if (calls(*arg)) return true;
-        return false;
+    auto calls = [&](const Ex& e) {
+        return ExUses(e, [&](const Ex& x) { return x.kind == Ex::Call && x.proc != proc && impure_[static_cast<size_t>(x.proc)]; });
     };
     for (const auto& s : block) {
         if (s->kind == St::Print) return true;
@@ -1300,16 +1298,10 @@ void Generator::For(Ctx& c, Block& out) {
         }
         if (PBasic() && s->ex.size() < 3 && Chance(30)) s->ex.push_back(Lit(Integral(t, static_cast<uint64_t>(step))));
     }
-    const bool label = On(Group::Goto) && Chance(30);
-    if (label) c.exits.push_back(p_.labels++);
-    s->blocks.push_back(Body(c, 'F', Range(1, 3)));
-    out.push_back(std::move(s));
-    if (label) {
-        auto l = NewSt(St::Label);
-        l->label = c.exits.back();
-        c.exits.pop_back();
-        out.push_back(std::move(l));
-    }
+    WithExitLabel(c, out, [&] {
+        s->blocks.push_back(Body(c, 'F', Range(1, 3)));
+        out.push_back(std::move(s));
+    });
 }
 
 // A Do loop of one of its forms, counted: the counter starts at 0, the body's first
@@ -1347,21 +1339,28 @@ void Generator::Do(Ctx& c, Block& out) {
     if (!user) user = Condition(c, Range(1, 2));
     std::unique_ptr<Ex> bound = Bin(until ? ">=" : "<", Type::Boolean, VarEx(counter), Lit(Integral(t, static_cast<uint64_t>(limit))));
     s->ex.push_back(Bin(until ? "Or" : "And", Type::Boolean, std::move(bound), std::move(user)));
+    WithExitLabel(c, out, [&] {
+        Block body = Body(c, s->form == DoForm::WhileWend ? 'W' : 'D', Range(1, 3));
+        auto step = NewSt(St::Assign);
+        step->ex.push_back(VarEx(counter));
+        step->ex.push_back(Bin("+", t, VarEx(counter), Lit(Integral(t, 1))));
+        body.insert(body.begin(), std::move(step));
+        s->blocks.push_back(std::move(body));
+        out.push_back(std::move(s));
+    });
+}
+
+// Adds the loop (`loop` builds it into `out`), sometimes with a label after it that a GoTo
+// in its body may take.
+void Generator::WithExitLabel(Ctx& c, Block& out, const std::function<void()>& loop) {
     const bool label = On(Group::Goto) && Chance(30);
     if (label) c.exits.push_back(p_.labels++);
-    Block body = Body(c, s->form == DoForm::WhileWend ? 'W' : 'D', Range(1, 3));
-    auto step = NewSt(St::Assign);
-    step->ex.push_back(VarEx(counter));
-    step->ex.push_back(Bin("+", t, VarEx(counter), Lit(Integral(t, 1))));
-    body.insert(body.begin(), std::move(step));
-    s->blocks.push_back(std::move(body));
-    out.push_back(std::move(s));
-    if (label) {
-        auto l = NewSt(St::Label);
-        l->label = c.exits.back();
-        c.exits.pop_back();
-        out.push_back(std::move(l));
-    }
+    loop();
+    if (!label) return;
+    auto l = NewSt(St::Label);
+    l->label = c.exits.back();
+    c.exits.pop_back();
+    out.push_back(std::move(l));
 }
 
 // If cond Then Exit For / Exit Do / GoTo a label after an enclosing loop.
@@ -1664,6 +1663,17 @@ void Generator::DropUnusedLabels() {
         for (Proc& proc : p_.procs) walk(proc.body, drop);
 }
 
+// Whether every line of the source is one the compiler reads: the mends of an
+// expression wrap it, and the wraps of a deep one can pass the limit.
+bool LinesFit(const std::string& text) {
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        if (end - start > MaxLineLength) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 bool Generator::Make() {
     // the groups this program draws from: each one that is on, by a fair chance
     for (int g = 0; g < static_cast<int>(Group::Count); g++)
@@ -1707,7 +1717,7 @@ bool Generator::Make() {
         const Outcome o = Interpret(p_);
         if (o.Valid()) {
             Features();
-            return true;
+            return LinesFit(Render(p_));
         }
         if (!Mend(o)) return false;
     }
@@ -1764,34 +1774,10 @@ Groups Groups::All() {
 }
 
 bool Groups::Parse(const std::string& text, Groups& groups, std::string& bad) {
-    groups = Groups();
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t comma = std::min(text.find(',', start), text.size());
-        std::string name = text.substr(start, comma - start);
-        start = comma + 1;
-        const bool off = !name.empty() && name[0] == '-';
-        if (off) name.erase(0, 1);
-        if (name == "all") {
-            for (bool& on : groups.on) on = !off;
-            continue;
-        }
-        const auto* found = std::find_if(std::begin(GroupNames), std::end(GroupNames), [&](const char* n) { return name == n; });
-        if (found == std::end(GroupNames)) {
-            bad = name;
-            return false;
-        }
-        groups.on[found - std::begin(GroupNames)] = !off;
-    }
-    return true;
+    return ParseGroupList(text, GroupNames, groups.on, bad);
 }
 
-std::string Groups::Names() const {
-    std::string text;
-    for (int g = 0; g < static_cast<int>(Group::Count); g++)
-        if (on[g]) text += (text.empty() ? "" : ",") + std::string(GroupNames[g]);
-    return text;
-}
+std::string Groups::Names() const { return GroupList(GroupNames, on); }
 
 Program Generate(uint64_t seed, const Groups& groups, Dialect dialect) {
     // a program that cannot be mended gives way to one of the seed's next dice

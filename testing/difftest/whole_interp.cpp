@@ -254,32 +254,10 @@ private:
         return Real(f);
     }
 
-    static int Compare(const Value& a, const Value& b) {
-        if (a.type == Type::String) {
-            const int c = a.s.compare(b.s);
-            return c < 0 ? -1 : c > 0;
-        }
-        if (a.type == Type::Single) return a.f < b.f ? -1 : a.f > b.f;
-        return a.i < b.i ? -1 : a.i > b.i;
-    }
-
-    static bool Relation(const std::string& op, int c) {
-        if (op == "=") return c == 0;
-        if (op == "<>") return c != 0;
-        if (op == "<") return c < 0;
-        if (op == ">") return c > 0;
-        if (op == "<=") return c <= 0;
-        return c >= 0;
-    }
-
-    static bool IsRelation(const std::string& op) {
-        return op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=";
-    }
-
     // PBasic computes every operator on 16-bit words.
     Value WordBinary(const Ex& e, const Value& a, const Value& b) {
         const uint64_t x = static_cast<uint64_t>(a.i) & 0xFFFF, y = static_cast<uint64_t>(b.i) & 0xFFFF;
-        if (IsRelation(e.op)) return Integral(Type::Boolean, Relation(e.op, x < y ? -1 : x > y));
+        if (IsComparison(e.op)) return Integral(Type::Boolean, Holds(e.op, x < y ? -1 : x > y));
         if (e.op == "+") return Integral(Type::UInteger, x + y);
         if (e.op == "-") return Integral(Type::UInteger, x - y);
         if (e.op == "*") return Integral(Type::UInteger, x * y);
@@ -297,7 +275,7 @@ private:
         const Value b = Eval(*e.args[1]);
         if (PBasic()) return WordBinary(e, a, b);
         const std::string& op = e.op;
-        if (IsRelation(op)) return Integral(Type::Boolean, Relation(op, Compare(a, b)));
+        if (IsComparison(op)) return Integral(Type::Boolean, Holds(op, Order(a, b)));
         const Type t = a.type;
         if (op == "&") {
             if (a.s.size() + b.s.size() > MaxStringLength) Fail(Fault::Value, e.id, "a String too long");
@@ -365,7 +343,7 @@ private:
             return Checked(e, a[0].type, a[0].i < 0 ? -a[0].i : a[0].i);
         }
         if (n == "Min" || n == "Max") {
-            const int c = Compare(a[0], a[1]);
+            const int c = Order(a[0], a[1]);
             // an equal pair gives the second
             return (n == "Min" ? c < 0 : c > 0) ? a[0] : a[1];
         }
@@ -524,9 +502,9 @@ private:
 
     bool CaseMatches(const CaseLabel& label, const Value& selector) {
         switch (label.kind) {
-        case CaseLabel::Value: return Compare(selector, Eval(*label.a)) == 0;
-        case CaseLabel::Range: return Compare(selector, Eval(*label.a)) >= 0 && Compare(selector, Eval(*label.b)) <= 0;
-        case CaseLabel::Is: return Relation(label.op, Compare(selector, Eval(*label.a)));
+        case CaseLabel::Value: return Order(selector, Eval(*label.a)) == 0;
+        case CaseLabel::Range: return Order(selector, Eval(*label.a)) >= 0 && Order(selector, Eval(*label.b)) <= 0;
+        case CaseLabel::Is: return Holds(label.op, Order(selector, Eval(*label.a)));
         }
         return false;
     }
@@ -580,7 +558,7 @@ private:
         const bool down = control.type == Type::Single ? step.f < 0 : step.i < 0;
         for (;;) {
             const Value i = Load(c, controlEx);
-            const int order = Compare(i, to);
+            const int order = Order(i, to);
             if (down ? order < 0 : order > 0) return Flow::Next;
             if (!Round(s, rounds, flow, Flow::ExitFor)) return flow;
             const Value now = Load(c, controlEx);

@@ -26,15 +26,17 @@ std::unique_ptr<Ex> Ex::Clone() const {
     return e;
 }
 
+Block CloneBlock(const Block& block) {
+    Block copy;
+    for (const auto& s : block) copy.push_back(s->Clone());
+    return copy;
+}
+
 std::unique_ptr<St> St::Clone() const {
     auto s = std::make_unique<St>();
     s->kind = kind;
     for (const auto& e : ex) s->ex.push_back(e->Clone());
-    for (const Block& b : blocks) {
-        Block copy;
-        for (const auto& inner : b) copy.push_back(inner->Clone());
-        s->blocks.push_back(std::move(copy));
-    }
+    for (const Block& b : blocks) s->blocks.push_back(CloneBlock(b));
     for (const auto& labels : cases) {
         std::vector<CaseLabel> copy;
         for (const CaseLabel& label : labels) {
@@ -55,12 +57,6 @@ std::unique_ptr<St> St::Clone() const {
     s->label = label;
     s->id = id;
     return s;
-}
-
-Block CloneBlock(const Block& block) {
-    Block copy;
-    for (const auto& s : block) copy.push_back(s->Clone());
-    return copy;
 }
 
 Program Program::Clone() const {
@@ -109,7 +105,7 @@ bool BlockUses(const Block& b, const std::function<bool(const Ex&)>& test) {
 
 namespace {
 
-// Every block of the program, each with the statement that holds it (none for a body).
+// Every block of the program, a procedure's body before the blocks inside it.
 void Blocks(Block& block, std::vector<Block*>& out) {
     out.push_back(&block);
     for (auto& s : block)
@@ -149,6 +145,23 @@ std::vector<std::unique_ptr<Ex>*> AllSlots(Program& p) {
     return out;
 }
 
+// Calls `visit` on every node of every expression of the program, case labels included.
+void EveryEx(Program& p, const std::function<void(Ex&)>& visit) {
+    std::function<void(Ex&)> walk = [&](Ex& e) {
+        visit(e);
+        for (auto& arg : e.args) walk(*arg);
+    };
+    for (Block* b : AllBlocks(p))
+        for (auto& s : *b) {
+            for (auto& e : s->ex) walk(*e);
+            for (auto& labels : s->cases)
+                for (CaseLabel& label : labels) {
+                    if (label.a) walk(*label.a);
+                    if (label.b) walk(*label.b);
+                }
+        }
+}
+
 bool ProgramUses(const Program& p, const std::function<bool(const Ex&)>& test) {
     for (const Proc& proc : p.procs)
         if (BlockUses(proc.body, test)) return true;
@@ -161,9 +174,7 @@ void DropVar(Program& p, int id) {
     auto renumber = [&](int& v) {
         if (v > id) v--;
     };
-    for (Var& v : p.vars) {
-        renumber(v.host);
-    }
+    for (Var& v : p.vars) renumber(v.host);
     for (Record& r : p.records) {
         std::erase(r.members, id);
         for (int& m : r.members) renumber(m);
@@ -174,20 +185,11 @@ void DropVar(Program& p, int id) {
         for (int& v : proc.params) renumber(v);
         for (int& v : proc.locals) renumber(v);
     }
-    std::function<void(Ex&)> walk = [&](Ex& e) {
+    EveryEx(p, [&](Ex& e) {
         if (e.kind == Ex::Var || e.kind == Ex::Member) renumber(e.var);
-        for (auto& arg : e.args) walk(*arg);
-    };
+    });
     for (Block* b : AllBlocks(p))
-        for (auto& s : *b) {
-            for (auto& e : s->ex) walk(*e);
-            for (auto& labels : s->cases)
-                for (CaseLabel& label : labels) {
-                    if (label.a) walk(*label.a);
-                    if (label.b) walk(*label.b);
-                }
-            renumber(s->var);
-        }
+        for (auto& s : *b) renumber(s->var);
 }
 
 // The procedure left out of the program, the later ones renumbered.
@@ -195,13 +197,9 @@ void DropProc(Program& p, int k) {
     p.procs.erase(p.procs.begin() + k);
     for (Var& v : p.vars)
         if (v.kind != Var::Module && v.kind != Var::Member && v.owner > k) v.owner--;
-    std::function<void(Ex&)> walk = [&](Ex& x) {
+    EveryEx(p, [&](Ex& x) {
         if (x.kind == Ex::Call && x.proc > k) x.proc--;
-        for (auto& arg : x.args) walk(*arg);
-    };
-    for (Block* b : AllBlocks(p))
-        for (auto& s : *b)
-            for (auto& e : s->ex) walk(*e);
+    });
     for (Record& r : p.records)
         for (int& m : r.methods)
             if (m > k) m--;
@@ -217,15 +215,9 @@ void DropRecord(Program& p, int r) {
     p.records.erase(p.records.begin() + r);
     for (Var& v : p.vars)
         if (v.record > r) v.record--;
-    for (Block* b : AllBlocks(p))
-        for (auto& s : *b)
-            for (auto& e : s->ex) {
-                std::function<void(Ex&)> walk = [&](Ex& x) {
-                    if (x.record > r) x.record--;
-                    for (auto& arg : x.args) walk(*arg);
-                };
-                walk(*e);
-            }
+    EveryEx(p, [&](Ex& x) {
+        if (x.record > r) x.record--;
+    });
 }
 
 // A constant of the type: what stands in for an expression the reducer takes away.

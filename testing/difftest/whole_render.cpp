@@ -21,7 +21,6 @@ private:
     std::string Literal(const Value& v) const;
     std::string ExText(const Ex& e) const;
     std::string CallText(const Ex& e) const;
-    std::string Condition(const Ex& e) const { return ExText(e); }
     void Line(int indent, const std::string& text) { out_ << std::string(static_cast<size_t>(indent) * 4, ' ') << text << "\n"; }
     void Block(const whole::Block& b, int indent);
     void Statement(const St& s, int indent);
@@ -172,7 +171,7 @@ void Writer::Statement(const St& s, int indent) {
     }
     case St::If:
         for (size_t c = 0; c < s.ex.size(); c++) {
-            Line(indent, std::string(c == 0 ? (pb ? "IF " : "If ") : (pb ? "ELSEIF " : "ElseIf ")) + Condition(*s.ex[c]) + (pb ? " THEN" : " Then"));
+            Line(indent, std::string(c == 0 ? (pb ? "IF " : "If ") : (pb ? "ELSEIF " : "ElseIf ")) + ExText(*s.ex[c]) + (pb ? " THEN" : " Then"));
             Block(s.blocks[c], indent + 1);
         }
         if (s.hasElse) {
@@ -202,7 +201,7 @@ void Writer::Statement(const St& s, int indent) {
         return;
     }
     case St::Do: {
-        const std::string cond = Condition(*s.ex[0]);
+        const std::string cond = ExText(*s.ex[0]);
         switch (s.form) {
         case DoForm::DoWhile: Line(indent, (pb ? "DO WHILE " : "Do While ") + cond); break;
         case DoForm::DoUntil: Line(indent, (pb ? "DO UNTIL " : "Do Until ") + cond); break;

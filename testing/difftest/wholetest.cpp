@@ -169,12 +169,7 @@ Program WholeCampaign::Reduce(Program program, const Verdict& verdict) const {
 std::string WholeCampaign::Describe(const std::vector<std::string>& expected, const Runs& runs) const {
     std::string text;
     for (const auto& [name, run] : runs) {
-        if (!run.fault.empty()) {
-            std::string fault = run.fault;
-            for (char& ch : fault)
-                if (ch == '\n' || ch == '\r') ch = ' ';
-            text += name + ": " + fault + "\n";
-        }
+        if (!run.fault.empty()) text += name + ": " + OneLine(run.fault) + "\n";
         if (!run.built || run.output == expected) continue;
         size_t k = 0;
         while (k < run.output.size() && k < expected.size() && run.output[k] == expected[k]) k++;
@@ -200,18 +195,15 @@ void WholeCampaign::Count(const Program& program, const Verdict& verdict) {
         native = native || entry.first.rfind("native", 0) == 0;
     }
     const std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::string& feature : program.features) {
-        Counts& counts = counts_[feature];
+    auto add = [&](const std::string& group) {
+        Counts& counts = counts_[group];
         counts.programs++;
         counts.agreed += verdict.empty();
         counts.tq += tq;
         counts.native += native;
-    }
-    Counts& all = counts_["(all)"];
-    all.programs++;
-    all.agreed += verdict.empty();
-    all.tq += tq;
-    all.native += native;
+    };
+    for (const std::string& feature : program.features) add(feature);
+    add("(all)");
 }
 
 void WholeCampaign::Stats() const {
@@ -258,13 +250,7 @@ int WholeCampaign::Run() {
 
 }  // namespace
 
-int RunWhole(const Campaign& campaign, const std::string& groupsText, bool pbasic) {
-    whole::Groups groups;
-    std::string bad;
-    if (!whole::Groups::Parse(groupsText, groups, bad)) {
-        std::cerr << "difftest: unknown group \"" << bad << "\"\n";
-        return 2;
-    }
+int RunWhole(const Campaign& campaign, const whole::Groups& groups, bool pbasic) {
     return WholeCampaign(campaign, groups, pbasic).Run();
 }
 

@@ -3,14 +3,12 @@
 // every run's lines are compared with the lines of the reference interpreter.
 #pragma once
 
-#include <string>
-
 #include "testing/difftest/runner.h"
+#include "testing/difftest/whole.h"
 
 namespace difftest {
 
-// Runs the campaign; the exit status of difftest: 0 all agreed, 1 some disagreed, 2 wrong
-// usage (an unknown group).
-int RunWhole(const Campaign& campaign, const std::string& groups, bool pbasic);
+// Runs the campaign; the exit status of difftest: 0 all agreed, 1 some disagreed.
+int RunWhole(const Campaign& campaign, const whole::Groups& groups, bool pbasic);
 
 }  // namespace difftest

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 
 #include "testing/difftest/whole.h"
 
@@ -300,6 +301,9 @@ TEST(DifftestWholeGenerator, SeedsGiveValidPrograms) {
             EXPECT_FALSE(o.lines.empty()) << "seed " << seed;
         }
     }
+    // the mends of seed 7700613 once wrapped an expression into a line of 1175 characters
+    std::istringstream text(Render(Generate(7700613, Groups::All(), Dialect::Vandrel)));
+    for (std::string line; std::getline(text, line);) EXPECT_LE(line.size(), MaxLineLength) << line;
 }
 
 // Each row: the dialect, the groups, and what none of the programs may hold.

@@ -219,7 +219,7 @@ void StmtAssign::BindVersions(int32_t type) {
         version->SetJoinStatement(this);
         if (Procedure* procedure = GetProcedure()) procedure->NoteDefinition(this);
     }
-    value = SimplifyExpr(value, type);
+    SimplifyValue(type);
     if (version && fromSimplified) version->SetFromExpression(value, type, this);
     // Only whole numbers step in place: a real one more or one less is a sum.
     if (plainTarget && termClass == TermVarRef && variable && IsIntegralType(TargetType()) &&
@@ -273,8 +273,24 @@ void StmtAssign::DropIfUseless() {
     }
 }
 
+// Simplifying the value can release the last read of a loop's phi that this assignment
+// feeds, and so reach this assignment again: that change waits for the simplified value.
+void StmtAssign::SimplifyValue(int32_t type) {
+    simplifying = 1;
+    value = SimplifyExpr(value, type);
+    simplifying = 0;
+    const int8_t waiting = reachWaiting;
+    reachWaiting = 0;
+    if (waiting < 0) OnUnreachable();
+    if (waiting > 0) OnReachable();
+}
+
 // The assignment lives again with the first read of its version.
 void StmtAssign::OnReachable() {
+    if (simplifying) {
+        reachWaiting = static_cast<int8_t>(reachWaiting + 1);
+        return;
+    }
     VarVersion* version = target ? target->VersionRecord() : nullptr;
     if (!version || version->Uses() != 1 || !value) return;
     value->AddRefs(false, block);
@@ -284,6 +300,10 @@ void StmtAssign::OnReachable() {
 // Without a read of its version, the value's reads go too, and the assignment with them;
 // one that only became unreachable stays a statement for the unreachable-code warning.
 void StmtAssign::OnUnreachable() {
+    if (simplifying) {
+        reachWaiting = static_cast<int8_t>(reachWaiting - 1);
+        return;
+    }
     VarVersion* version = target ? target->VersionRecord() : nullptr;
     if (!value || value->HasCall() || (version && version->IsUsed())) return;
     value->ReleaseRefs();

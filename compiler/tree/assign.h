@@ -48,6 +48,8 @@ public:
 
 private:
     void BindVersions(int32_t type);
+    // The value simplified, with the changes of reach that this sets off held back.
+    void SimplifyValue(int32_t type);
     void DropIfUseless();
     bool StepForm() const;
     int32_t CheckTarget();
@@ -82,6 +84,10 @@ private:
     uint8_t leavingReach : 1 = 0;
     uint8_t incrementForm : 1 = 0;
     uint8_t decrementForm : 1 = 0;
+    // While the value is simplified, a change of its version's reach waits (the value's node
+    // may be gone): -1 the assignment lost its reads, 1 it gained them, 0 nothing waits.
+    uint8_t simplifying : 1 = 0;
+    int8_t reachWaiting = 0;
     ExprTerm* target;
     Expression* value;
 };

@@ -303,6 +303,10 @@ bool Evaluate(Expr& e, const std::vector<Operand>& operands) {
     return false;
 }
 
+// A literal, or an untyped expression in a typed one: it has the type of the operand
+// beside it, so it never stands alone nor beside another of its kind.
+bool TakesSiblingsType(const Expr& e) { return e.kind == Expr::Literal || e.kind == Expr::Untyped; }
+
 // --- generation -----------------------------------------------------------------------
 
 class Generator {
@@ -520,7 +524,7 @@ std::unique_ptr<Expr> Generator::Make(Type t, int depth, bool literal) {
     auto binary = [&](const std::string& op, Type operands, Type result) {
         auto e = Node(Expr::Binary, result, op);
         e->args.push_back(Make(operands, depth - 1, true));
-        e->args.push_back(Make(operands, depth - 1, e->args[0]->kind != Expr::Literal));
+        e->args.push_back(Make(operands, depth - 1, !TakesSiblingsType(*e->args[0])));
         if (Chance(50)) std::swap(e->args[0], e->args[1]);
         return e;
     };
@@ -1120,9 +1124,7 @@ std::vector<Item> Shrink(const Item& item, Program& program) {
         if (node.kind == Expr::Leaf || node.kind == Expr::Literal || node.untyped) continue;
         // each child of the node's type in its place
         for (size_t c = 0; c < node.args.size(); c++) {
-            if (node.args[c]->type != node.type || node.args[c]->kind == Expr::Literal ||
-                node.args[c]->untyped)
-                continue;
+            if (node.args[c]->type != node.type || TakesSiblingsType(*node.args[c]) || node.args[c]->untyped) continue;
             Item candidate = item.Clone();
             std::vector<std::unique_ptr<Expr>*> spots;
             Places(candidate.expr, spots);

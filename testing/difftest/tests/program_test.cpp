@@ -65,6 +65,33 @@ TEST(DifftestProgram, SubByteItemsLeaveTheOthersAlone) {
     EXPECT_TRUE(structures);  // sub-byte members of a structure passed by reference
 }
 
+// Whether an untyped expression or a literal stands where no operand beside it gives it
+// a type: alone, or beside another of its kind. The compiler then types it as a Long,
+// not as the model does (seeds 7900069, 7900138, 7900265 once held such items).
+bool ConstantAlone(const difftest::Expr& e, bool top) {
+    auto constant = [](const difftest::Expr& x) {
+        return x.kind == difftest::Expr::Literal || x.kind == difftest::Expr::Untyped;
+    };
+    if (top && constant(e)) return true;
+    if (e.kind == difftest::Expr::Untyped) return false;  // whole inside, typed as a whole
+    if (e.kind == difftest::Expr::Binary && constant(*e.args[0]) && constant(*e.args[1])) return true;
+    return std::any_of(e.args.begin(), e.args.end(), [](const auto& arg) { return ConstantAlone(*arg, false); });
+}
+
+TEST(DifftestProgram, UntypedConstantsStandBesideAnOperand) {
+    const difftest::Groups all = difftest::Groups::All();
+    for (uint64_t seed : {7900069ull, 7900138ull, 7900265ull, 1ull, 2ull, 3ull, 4ull, 5ull}) {
+        difftest::Program program = difftest::Generate(seed, all, 16);
+        for (const difftest::Item& item : program.items) {
+            if (item.form == difftest::Form::SubByte || item.expr->untyped) continue;  // no typed expression
+            EXPECT_FALSE(ConstantAlone(*item.expr, true)) << "seed " << seed << " item " << item.id;
+            // nor does the reducer leave one so
+            for (const difftest::Item& smaller : difftest::Shrink(item, program))
+                EXPECT_FALSE(ConstantAlone(*smaller.expr, true)) << "seed " << seed << " item " << item.id;
+        }
+    }
+}
+
 TEST(DifftestProgram, UnknownGroupIsRefused) {
     difftest::Groups groups;
     std::string bad;

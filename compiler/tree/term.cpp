@@ -426,7 +426,10 @@ bool ExprTerm::IsIdentityConst(int32_t kind, int32_t type) {
         case IdentZero: return word == 0;
         case IdentOne:
         case IdentOneDiv: return word == 1;
-        case IdentMinusOne: return TypeHasAttr(cls, AttrSigned) && static_cast<int32_t>(word) == -1;
+        // -1 only where the operation is signed: an unsigned one takes it as its maximum.
+        case IdentMinusOne:
+            return TypeHasAttr(cls, AttrSigned) && !TypeHasAttr(type, AttrUnsigned) &&
+                   static_cast<int32_t>(word) == -1;
         default: return false;
         }
     }

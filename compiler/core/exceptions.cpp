@@ -2,9 +2,9 @@
 
 #include <csignal>
 #include <initializer_list>
+#include <pthread.h>
 #include <cstdlib>
 #include <cstring>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -77,10 +77,16 @@ void OnFault(int signal, siginfo_t* info, void*) {
     _exit(1);
 }
 
-uintptr_t StackLimitOf(uintptr_t top) {
-    rlimit limit;
-    if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
-    return top > limit.rlim_cur ? top - limit.rlim_cur : 0;
+// The lowest address of the calling thread's stack (the main thread's as its limit lets
+// it grow); 0 when unknown.
+uintptr_t StackLimitOfThisThread() {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
+    void* lowest = nullptr;
+    size_t size = 0;
+    const bool known = pthread_attr_getstack(&attributes, &lowest, &size) == 0;
+    pthread_attr_destroy(&attributes);
+    return known ? reinterpret_cast<uintptr_t>(lowest) : 0;
 }
 
 }  // namespace
@@ -118,8 +124,7 @@ void TranslateSeException() {
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;
     sigaltstack(&stack, nullptr);
-    int marker = 0;
-    stackLimit = StackLimitOf(reinterpret_cast<uintptr_t>(&marker));
+    stackLimit = StackLimitOfThisThread();
 
     struct sigaction action {};
     action.sa_sigaction = OnFault;
@@ -127,4 +132,10 @@ void TranslateSeException() {
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP})
         sigaction(signal, &action, nullptr);
+}
+
+void DropAlternateStack() {
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
 }

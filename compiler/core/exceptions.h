@@ -27,8 +27,12 @@ enum ExceptionCode : uint32_t {
     ExcStackOverflow = 0xC00000FD,
 };
 
-// Installs the fault handlers (on an alternate stack, so a stack overflow is caught too).
+// Installs the fault handlers (on an alternate stack, so a stack overflow is caught too);
+// the thread that calls it is the one whose stack overflow is recognised.
 void TranslateSeException();
+// The calling thread, about to end, stops using the alternate stack, which belongs to
+// the process and must outlive it.
+void DropAlternateStack();
 // One line for a fault code.
 void PrintExceptionCode(FILE* stream, uint32_t code);
 // The fault code of a signal and its si_code; addressNearStack marks a SIGSEGV just

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <pthread.h>
 
 #include "common/util/paths.h"
 #include "common/util/strings.h"
@@ -85,9 +86,8 @@ int CleanUp(RunSettings& s) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole run of the program, on the thread that main starts for it.
+int RunProgram(int argc, char** argv) {
     ReserveHeap();
     TranslateSeException();
     if (argc < 2) {
@@ -120,4 +120,37 @@ int main(int argc, char** argv) {
     s.compiler = nullptr;
 #endif
     return cleanUp ? 1 : status;
+}
+
+// The tree walks recurse once per operator of a chain (a sum continued over thousands of
+// lines), far past a process's usual 8 MB: the run gets a stack of its own that no
+// source within the line limits can exhaust. Untouched pages of it cost nothing.
+constexpr size_t RunStackSize = size_t(512) << 20;
+
+struct ProgramRun {
+    int argc;
+    char** argv;
+    int status;
+};
+
+void* RunOnItsThread(void* data) {
+    auto* run = static_cast<ProgramRun*>(data);
+    run->status = RunProgram(run->argc, run->argv);
+    DropAlternateStack();
+    return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ProgramRun run{argc, argv, 1};
+    pthread_attr_t attributes;
+    pthread_t thread;
+    const bool started = pthread_attr_init(&attributes) == 0 &&
+                         pthread_attr_setstacksize(&attributes, RunStackSize) == 0 &&
+                         pthread_create(&thread, &attributes, RunOnItsThread, &run) == 0;
+    // Without a thread of its own the run takes the main stack, as it is.
+    if (!started) return RunProgram(argc, argv);
+    pthread_join(thread, nullptr);
+    return run.status;
 }

@@ -69,6 +69,7 @@ int32_t Compiler::ParseModule(Module* module, FILE* stream, int32_t flag) {
     module->SetExternTable(reader.TakeDefines());
     parser.DetachSource();
     reader.Close();
+    if (parser.ErrorLimitReached()) throw ErrLimitReached;
     PhaseDone("parse");
     return result;
 }

@@ -146,8 +146,13 @@ void ParserBase::SourceError(uint32_t line, const char* format, ...) {
 }
 
 void ParserBase::VError(int32_t severity, const char* format, va_list args) {
-    if (!compiler) return;
-    compiler->VMessage(module, CurrentLine(), severity, format, args);
+    if (!compiler || errorLimitReached) return;
+    try {
+        compiler->VMessage(module, CurrentLine(), severity, format, args);
+    } catch (ErrException) {
+        errorLimitReached = abandoned = true;
+        return;
+    }
     TraceEvent(EventDiagnostic, nullptr, 0);
 }
 

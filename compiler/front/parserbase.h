@@ -119,6 +119,7 @@ public:
     void AttachSource(SourceReader* reader, int32_t mode);
     int32_t ReaderMode() const { return readerMode; }
     void DetachSource();
+    bool ErrorLimitReached() const { return errorLimitReached; }
     SourceReader* Reader() const { return reader; }
     Compiler* GetCompiler() const { return compiler; }
     Module* GetModule() const { return module; }
@@ -456,6 +457,9 @@ protected:
     int32_t doDepth = 0;
     // The module was refused while it was parsed: the parse ends.
     bool abandoned = false;
+    // The error limit was reached during the parse: the parse ends at its next step, so
+    // that the values its actions hold are freed, and the limit is reported after it.
+    bool errorLimitReached = false;
     uint16_t renameCounter = 0;
     uint16_t procedureCount = 0;
     // Gotos whose label was not yet defined when they were parsed.

@@ -228,6 +228,13 @@ bool Evaluator::Build(int32_t token) {
     return true;
 }
 
+// Both factors lie within 33 bits, so their product can pass 64: such a product is
+// given as one past the largest, which the range check below refuses.
+int64_t Product(int64_t left, int64_t right) {
+    int64_t product;
+    return __builtin_mul_overflow(left, right, &product) ? INT64_MAX : product;
+}
+
 // The exact result of an arithmetic operator on literal numbers; false (after the
 // message) for a result past 32 bits or a division by 0. Any other operator, or an
 // operand that is not such a number, has no exact result.
@@ -244,7 +251,7 @@ bool Evaluator::Exact(int32_t token, std::optional<int64_t> left, std::optional<
         switch (token) {
         case TokPlus: result = *left + *right; break;
         case TokMinus: result = *left - *right; break;
-        case TokStar: result = *left * *right; break;  // both within 33 bits: no overflow
+        case TokStar: result = Product(*left, *right); break;
         case TokBackslash: result = *left / *right; break;
         case TokMod: result = *left % *right; break;
         default: break;

@@ -616,6 +616,8 @@ int32_t Scanner::ScanBinary() {
 // Mantissa * 10^power: exactly while the result has at most 9 digits, else in floating
 // point.
 double ScaleByTen(double mantissa, int32_t digits, int32_t power) {
+    // Zero stays zero whatever its exponent (0 times an infinite power is no number).
+    if (mantissa == 0) return 0.0;
     if (power > 0 && digits + power <= 9) {
         int64_t exact = static_cast<int64_t>(mantissa);
         for (int32_t i = 0; i < power; i++) exact *= 10;

@@ -18,10 +18,16 @@ struct Compiled {
     vdtest::ScratchDir dir{"vdlimits"};
     vdtest::RunResult result;
 
-    Compiled(const std::string& program, const std::vector<std::string>& options = {}) {
+    // processStackKb: the process's stack limit for the run (0: as the test's).
+    Compiled(const std::string& program, const std::vector<std::string>& options = {},
+             int processStackKb = 0) {
         vdtest::WriteText(dir / "prog.bas", program);
         std::vector<std::string> argv = {VANDREL_BIN_DIR "/vandrel", "--code-limit=64M",
                                          "--ram-size=0x4000000"};
+        if (processStackKb)
+            argv.insert(argv.begin(), {"/bin/sh", "-c",
+                                       "ulimit -s " + std::to_string(processStackKb) +
+                                           " && exec \"$0\" \"$@\""});
         argv.insert(argv.end(), options.begin(), options.end());
         argv.push_back("prog.bas");
         vdtest::RunOptions run;
@@ -67,14 +73,15 @@ TEST(CompilerLimits, ASelectCaseOf20000Arms) {
               "over this Case expression\n");
 }
 
-// A sum of 1,000 terms continued over 1,000 lines. (The reader's own test takes continued
-// lines to the limit of a logical line; a sum's compile time still grows with the square
-// of its terms, so this one stays short.)
+// A sum of 1,000 terms continued over 1,000 lines, on a process stack of 256 KB: the walks
+// that recurse once per operator run on the compiler's own large stack, not the process's.
+// (The reader's own test takes continued lines to the limit of a logical line; a sum's
+// compile time still grows faster than its terms, so this one stays short.)
 TEST(CompilerLimits, ASumContinuedOver1000Lines) {
     std::string program = "Public Sub Main()\n    Dim x As Long\n    x = CLng(Register.PIND) _\n";
     for (int k = 0; k < 1000; k++) program += "+ 1 _\n";
     program += "+ 1\n    Debug.Print CStr(x)\nEnd Sub\n";
-    Compiled run(program);
+    Compiled run(program, {}, 256);
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(run.result.err, "");
 }

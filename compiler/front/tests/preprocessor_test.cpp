@@ -58,8 +58,9 @@ const StreamCase Cases[] = {
      "#if 2147483647 * 2147483647 = 1\nc\n#endif\n#if (65535 + 1) * 65536 = 0\nd\n#endif\n"
      "#if 7 Mod (3 - 3)\ne\n#endif\n"
      "#if &H100000000 = 0 Or &B100000000000000000000000000000000 = 0\nf\n#endif\n"
-     "#if 0 - 4294967295 = 1\ng\n#endif\n#define BIG = 4294967295 + 1\n",
-     LangVandrel, "a EOL b EOL c EOL d EOL e EOL f EOL g EOL",
+     "#if 0 - 4294967295 = 1\ng\n#endif\n#define BIG = 4294967295 + 1\n"
+     "#if 4294967295 * &HFFFFFFFF = 1\nh\n#endif\n",
+     LangVandrel, "a EOL b EOL c EOL d EOL e EOL f EOL g EOL h EOL",
      "1: division by zero in conditional expression\n"
      "4: Integer value overflow\n"
      "7: overflow in conditional expression\n"
@@ -68,7 +69,8 @@ const StreamCase Cases[] = {
      "16: Integer value overflow\n"
      "16: Integer value overflow\n"
      "19: overflow in conditional expression\n"
-     "22: overflow in expression\n"},
+     "22: overflow in expression\n"
+     "23: overflow in conditional expression\n"},
     {"numbers at the ends of 32 bits",
      "#if 4294967295 = &HFFFFFFFF And -2147483648 < 0 And 4294967294 + 1 = "
      "4294967295\nyes\n#endif\n"

@@ -245,16 +245,14 @@ void StmtAssign::ForEachRead(const std::function<void(VarVersion*)>& visit) cons
 void StmtAssign::DropIfUseless() {
     Variable* variable = AssignedVariable();
     VarVersion* version = target->VersionRecord();
-    Procedure* procedure = GetProcedure();
     if (!(OptimizeFlags() & OptUselessCode) || !variable || !version || variable->IsReferenced())
         return;
+    Procedure* procedure = GetProcedure();
     if (procedure && procedure->ContainsGoto()) {
         if (!version->IsUsed()) version->AddRef();
         return;
     }
-    const int32_t kind = variable->Kind();
-    const bool droppable = variable->StorageClass() != StorageStatic && !variable->IsBased() &&
-                           kind != SymPersistent && kind != SymProgMem;
+    const bool droppable = !KeepsStore();
     if (!version->IsUsed()) {
         discardValue = value->HasCall();
         targetHasCall = target->TermClass() == TermStrRoutine && target->HasCall();
@@ -271,6 +269,16 @@ void StmtAssign::DropIfUseless() {
     } else {
         discardValue = targetHasCall = 0;
     }
+}
+
+bool StmtAssign::KeepsStore() const {
+    Variable* variable = AssignedVariable();
+    if (!variable) return false;
+    Procedure* procedure = GetProcedure();
+    const int32_t kind = variable->Kind();
+    return (procedure && procedure->ContainsGoto()) ||
+           variable->StorageClass() == StorageStatic || variable->IsBased() ||
+           kind == SymPersistent || kind == SymProgMem;
 }
 
 // Simplifying the value can release the last read of a loop's phi that this assignment
@@ -295,6 +303,8 @@ void StmtAssign::OnReachable() {
     if (!version || version->Uses() != 1 || !value) return;
     value->AddRefs(false, block);
     used = true;
+    // A store read again is made again, not only its value's calls.
+    discardValue = targetHasCall = 0;
 }
 
 // Without a read of its version, the value's reads go too, and the assignment with them;
@@ -306,6 +316,8 @@ void StmtAssign::OnUnreachable() {
     }
     VarVersion* version = target ? target->VersionRecord() : nullptr;
     if (!value || value->HasCall() || (version && version->IsUsed())) return;
+    // A store that stays is made whoever reads it: so are its value's reads.
+    if (!leavingReach && (OptimizeFlags() & OptUselessCode) && KeepsStore()) return;
     value->ReleaseRefs();
     if ((OptimizeFlags() & OptUselessCode) && !leavingReach) used = false;
 }

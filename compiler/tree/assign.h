@@ -43,6 +43,9 @@ public:
     bool IsTrackable() const { return trackable != 0; }
     bool DiscardsValue() const { return discardValue != 0; }
     Variable* AssignedVariable() const;
+    // The store stays whoever reads it: the procedure has a Goto, or the variable
+    // outlives the procedure (static, Based or in another memory).
+    bool KeepsStore() const;
     // The assignment stands for the initialization value of a declaration.
     void MarkInitialization() { initialization = 1; }
 

@@ -42,6 +42,12 @@ VarVersion* DefinedVersion(Statement* definition) {
     return assign && assign->Target() ? assign->Target()->VersionRecord() : nullptr;
 }
 
+// An assignment that stays whoever reads it reads what its value reads.
+bool KeepsStore(Statement* definition) {
+    auto* assign = dynamic_cast<StmtAssign*>(definition);
+    return assign && assign->KeepsStore();
+}
+
 // The versions a definition reads: a phi's sources, an assignment's reads.
 void MarkSources(Statement* definition, std::vector<VarVersion*>& work) {
     if (definition->Kind() == StmtKindPhi) {
@@ -60,7 +66,7 @@ void MarkLiveVersions(const std::vector<Statement*>& definitions) {
     std::vector<VarVersion*> work;
     for (Statement* definition : definitions) {
         VarVersion* version = DefinedVersion(definition);
-        if (version && version->IsUsed()) MarkRead(version, work);
+        if (version && (version->IsUsed() || KeepsStore(definition))) MarkRead(version, work);
     }
     while (!work.empty()) {
         VarVersion* version = work.back();

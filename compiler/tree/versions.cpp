@@ -161,20 +161,25 @@ VarVersion* VarVersion::Resolve() {
 }
 
 // The first use brings the defining statement to life (again): an assignment counts
-// the uses of its value, a phi those of its sources.
+// the uses of its value, a phi those of its sources. A version that stands for another
+// shares that version's definition, which only that version's own uses govern.
 void VarVersion::AddRef() {
     if (uses++ != 0) return;
     released = 0;
-    if (standsFor) standsFor->AddRef();
-    if (defining) defining->OnReachable();
+    if (standsFor)
+        standsFor->AddRef();
+    else if (defining)
+        defining->OnReachable();
 }
 
 void VarVersion::RemoveRef() {
     if (uses == 0) return;
     if (--uses == 0) {
         released = 1;
-        if (standsFor) standsFor->RemoveRef();
-        if (defining) defining->OnUnreachable();
+        if (standsFor)
+            standsFor->RemoveRef();
+        else if (defining)
+            defining->OnUnreachable();
     }
 }
 
@@ -297,6 +302,10 @@ void PhiSources::Add(VarVersion* version) {
     items[count++] = version;
 }
 
+void PhiSources::Replace(int32_t index, VarVersion* version) {
+    if (index >= 0 && static_cast<uint32_t>(index) < count) items[index] = version;
+}
+
 void PhiSources::RemoveAt(int32_t index) {
     if (index < 0 || static_cast<uint32_t>(index) >= count) return;
     std::copy(items + index + 1, items + count, items + index);
@@ -316,11 +325,28 @@ char* QualifiedVarName(const Symbol* variable) {
         key += std::to_string(owner->BlockNumber());
         key += '.';
     }
-    key += variable->Name() ? variable->Name() : "";
+    // A member is named with the path of its host: o.m and p.m are two variables.
+    const Variable* asVariable = AsVariable(const_cast<Symbol*>(variable));
+    OwnedStr name(asVariable ? asVariable->NameCopy() : nullptr);
+    key += name ? name.get() : variable->Name() ? variable->Name() : "";
     return StrDupN(key.c_str(), static_cast<int>(key.size()));
 }
 
 // ---- StmtPhi ----
+
+namespace {
+
+// The older version a path carries past versions whose definitions were cut (as a read
+// resolves, VarVersion::Resolve), or null.
+VarVersion* CarriedVersion(const VarVersion* version) {
+    for (VarVersion* v = version->Next(); v; v = v->Next()) {
+        Statement* join = v->JoinStatement();
+        if (!v->Next() || (join && join->IsReachable())) return v;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 StmtPhi::StmtPhi(VarVersion* target, Block* owner) : Statement(owner), target(target) {}
 
@@ -429,16 +455,29 @@ bool StmtPhi::KeepsStaticValue() {
            CurrentVersion(variable) == target;
 }
 
+// A source whose definition was cut stands for the older version that the path then
+// carries (a phi of a loop that never runs passes on the value from before it); the
+// source goes when that is the phi's own version or already a source.
 void StmtPhi::DropDeadSources() {
     bool dropped = false;
     for (int32_t i = sources.Count() - 1; i >= 0; i--) {
-        Statement* defining = sources.At(i)->DefiningStatement();
+        VarVersion* source = sources.At(i);
+        Statement* defining = source->DefiningStatement();
         if (!defining || defining->IsReachable()) continue;
-        RemoveSource(i);
-        if (selected == i)
-            selected = -1;
-        else if (selected > i)
-            selected--;
+        VarVersion* carried = CarriedVersion(source);
+        if (carried && carried != target && !sources.Contains(carried)) {
+            sources.Replace(i, carried);
+            if (sourcesHeld) {
+                carried->AddRef();
+                source->RemoveRef();
+            }
+        } else {
+            RemoveSource(i);
+            if (selected == i)
+                selected = -1;
+            else if (selected > i)
+                selected--;
+        }
         dropped = true;
     }
     if (dropped) Evaluate(true);

@@ -144,6 +144,7 @@ public:
     VarVersion* At(int32_t index) const { return items[index]; }
     bool Contains(const VarVersion* version) const;
     void Add(VarVersion* version);
+    void Replace(int32_t index, VarVersion* version);
     // The sources behind the index move up one place.
     void RemoveAt(int32_t index);
 

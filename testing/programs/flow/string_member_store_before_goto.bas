@@ -1,10 +1,7 @@
 ' vandrel: --objects
-' Open (new, both back ends): the store of CStr(sw9) into the String member r15.m13,
-' inside a Do Until False that a GoTo leaves, is lost with useless-code removal when a
-' method call reading the For's control j39 follows the label: the program prints an
-' empty line, not "0" (with --optimize=no-useless-code: "0"). The reducer's program
-' from seed 7701110 of the whole-program campaign, not smaller yet: without the method
-' call after the label it prints right.
+' A procedure with a GoTo keeps every store: the String member stored in a loop that the
+' GoTo leaves is printed after a method call that reads the For's control, as found by
+' the whole-program generator.
 Option Explicit
 
 Structure S11

@@ -14,8 +14,12 @@
 # doubling (2.0 for a compile that grows linearly, 4.0 for one that grows with the square):
 #   select  one Select Case with n arms
 #   chain   n statements x = x * i + 1 in one procedure, x and i known constants
-#   sum     one assignment of a sum of n terms, continued over n lines (sizes of 9,000 and
-#           more are left out: a logical line is continued only while shorter than 64,511 characters)
+#   sum     one assignment of a sum of n terms, continued over n lines
+#   terms   one assignment of a sum of n variables, continued over n lines
+#   or      one assignment of an Or of n comparisons, continued over n lines
+#           (a logical line is continued only while shorter than 64,511 characters: sizes of
+#           5,000 and more are left out of sum and terms, where the release compiler runs out of
+#           stack, of 4,000 and more out of or)
 #   calls   n procedures, each calling the next
 # SHAPES names the shapes to time (all by default; "none" skips the table).
 # Usage: scripts/bench-compile.sh [build-dir] [lines...]
@@ -92,6 +96,14 @@ shape_program() {
         } else if (shape == "chain") {
             print "    x = 1\n    i = 3"
             for (k = 0; k < n; k++) print "    x = x * i + 1"
+        } else if (shape == "terms") {
+            print "    i = CLng(Timer)\n    x = i _"
+            for (k = 0; k < n; k++) print "+ i _"
+            print "+ i"
+        } else if (shape == "or") {
+            print "    y = CInt(Timer)\n    x = CLng((y = 0) _"
+            for (k = 1; k < n; k++) printf "Or (y = %d) _\n", k
+            print "Or False)"
         } else {
             print "    x = CLng(Timer) _"
             for (k = 0; k < n; k++) print "+ 1 _"
@@ -105,10 +117,18 @@ shape_program() {
 [ "${SHAPES:-}" = none ] && exit 0
 echo
 printf "%8s %8s | %8s %9s | %s\n" shape n ms "peak KB" "growth per doubling"
-for shape in ${SHAPES:-select chain sum calls}; do
+# The longest continued line each shape takes: the sizes past it are left out.
+longest() {
+    case "$1" in
+    sum | terms) echo 4999 ;; # deeper, the release compiler runs out of stack
+    or) echo 3999 ;;
+    *) echo 999999999 ;;
+    esac
+}
+for shape in ${SHAPES:-select chain sum terms or calls}; do
     previous=""
     for n in ${SHAPE_SIZES:-2000 4000 8000 16000}; do
-        [ "$shape" = sum ] && [ "$n" -ge 9000 ] && continue
+        [ "$n" -gt "$(longest "$shape")" ] && continue
         shape_program "$shape" "$n" >"$WORK/$shape$n.bas"
         best=""
         for run in 1 2 3; do

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "common/util/strings.h"
 #include "compiler/core/block.h"
@@ -579,11 +580,45 @@ bool ExactOperands(int32_t leftType, int32_t rightType) {
     return !IsRealType(leftType) && !IsRealType(rightType);
 }
 
+// The operator nodes found not to fold while one tree is reordered. The reordering asks
+// each node whether its operand folds, and a fold that fails is not cached: along a chain
+// of n operators that walked the chain again at every node. While the tree is reordered
+// nothing that a fold reads changes but the nodes it rearranges, which leave the record.
+// The outermost reordering keeps the record; the nested ones share it.
+class FailedFolds {
+public:
+    FailedFolds() : owner(!open) {
+        if (owner) open = &failed;
+    }
+    ~FailedFolds() {
+        if (owner) open = nullptr;
+    }
+    FailedFolds(const FailedFolds&) = delete;
+    FailedFolds& operator=(const FailedFolds&) = delete;
+
+    // Only the question the reordering asks is kept: in no mode, for no wanted type.
+    static bool Kept(int32_t wanted, int32_t mode) {
+        return open && !mode && wanted == DtypeAny;
+    }
+    static bool Known(const Expression* e) { return open->contains(e); }
+    static void Record(const Expression* e) { open->insert(e); }
+    static void Forget(const Expression* e) {
+        if (open) open->erase(e);
+    }
+
+private:
+    static inline std::unordered_set<const Expression*>* open = nullptr;
+    std::unordered_set<const Expression*> failed;
+    const bool owner;
+};
+
 }  // namespace
 
 bool ExprBinary::Fold(int32_t wanted, int32_t mode) {
     if (foldedFlag && !mode) return true;
     if (!left || !right) return false;
+    const bool kept = FailedFolds::Kept(wanted, mode);
+    if (kept && FailedFolds::Known(this)) return false;
     uint32_t options = GetOptionFlags();
     bool folds =
         (options & OptConstantFolding) && left->Fold(wanted, mode) && right->Fold(wanted, mode);
@@ -634,6 +669,7 @@ bool ExprBinary::Fold(int32_t wanted, int32_t mode) {
         }
     }
     if (folds && !mode) foldedFlag = true;
+    if (!folds && kept) FailedFolds::Record(this);
     return folds;
 }
 
@@ -912,6 +948,7 @@ bool ExprBinary::ReorderedStable(const Expression* e) {
 // Constants go to the left and compound operands to the right, so that constant parts
 // meet and fold.
 void ExprBinary::Reorder(int32_t wanted) {
+    FailedFolds failedFolds;
     reorderedFlag = false;
     if (!left || !right) return;
     left->Reorder(wanted);
@@ -933,7 +970,8 @@ void ExprBinary::Reorder(int32_t wanted) {
         } else if (inner->op == op && Associates(op, this, inner) && inner->right &&
                    inner->right->Kind() == ExprKindBinary) {
             std::swap(inner->right, right);
-            inner->DropConstCache();
+            inner->ForgetOwnFold();
+            FailedFolds::Forget(inner);
             inner->reorderedFlag = false;
             leftConst.Forget();
             rightConst.Forget();
@@ -950,12 +988,18 @@ void ExprBinary::Reorder(int32_t wanted) {
             inner->left = left;
             left = inner;
             right = x;
-            inner->DropConstCache();
+            inner->ForgetOwnFold();
+            FailedFolds::Forget(inner);
             inner->reorderedFlag = false;
             changed = true;
         }
     }
-    if (changed) DropConstCache();
+    // Only the rearranged nodes change value: the operands that moved keep their answers,
+    // so that a long chain is not walked again at every node.
+    if (changed) {
+        ForgetOwnFold();
+        FailedFolds::Forget(this);
+    }
     reorderedFlag = !changed && ReorderedStable(left) && ReorderedStable(right);
 }
 

@@ -152,6 +152,11 @@ void Expression::CopyAttributes(const Expression* other) {
     }
 }
 
+void Expression::ForgetOwnFold() {
+    ForgetConstant();
+    foldedFlag = false;
+}
+
 void Expression::DropConstCache() {
     ForgetConstant();
     ForEachOperand([](Expression* e) { e->DropConstCache(); });

@@ -235,6 +235,9 @@ protected:
     void CopyExtras(const Expression& other);
     // Empties the cache, deleting the cached value.
     void ForgetConstant();
+    // Forgets this node's own folded answer, keeping its operands': for a node whose
+    // operands were rearranged while each operand's value stayed as it was.
+    void ForgetOwnFold();
     // The node's record of the rare fields: an empty one where it has none, so that
     // reading never makes one.
     const ExprExtras& Extras() const { return SideRecords<ExprExtras>::Read(this, hasExtras); }

@@ -366,8 +366,7 @@ bool LibFunc::EmitCSerial(CCall& call, int32_t id) {
         call.Gen(0, TargetAddrType);
         call.Put(", ");
         call.Gen(1, DtypeByte);
-        call.Put(", ");
-        call.Gen(2, DtypeUInt);
+        call.NextOr(2, DtypeUInt, "0");
         call.Put(", ");
         if (call.Arg(3)) {
             call.Gen(3, DtypeByte);

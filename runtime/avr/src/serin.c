@@ -1,5 +1,6 @@
 // SerialGetByte: one byte received on any pin, given by its input register and bit mask,
-// at a speed in bits a second. The mode's low four bits give the data bits (5 to 8, any
+// at a speed in bits a second (0, the speed of a call that gives none, takes the longest
+// bit time the pin timing measures, as SerialIn does). The mode's low four bits give the data bits (5 to 8, any
 // other value 8) and its bit 7 inverts the levels (serial.h); a time limit in
 // milliseconds ends the wait for the start bit (0 waits as long as it takes), and a byte
 // that does not come in time reads as 0. The bits are sampled at their middles against

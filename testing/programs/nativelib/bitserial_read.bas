@@ -4,7 +4,9 @@
 ' simulated device's wire from port D bit 6 to port D bit 5; the mode's data bits and
 ' inverted levels; a time limit in milliseconds that runs out gives 0. The channel is
 ' also reached by a number known only as the program runs. The channel starts its byte
-' as soon as the program puts it, so the speeds leave the reading time to begin.
+' as soon as the program puts it, so the speeds leave the reading time to begin. The speed,
+' mode and time limit may be left out (speed 0, 8 data bits, no limit): without a register
+' or a bit the call reads 0 at once.
 Option Explicit
 
 Private iq(1 To 20) As Byte
@@ -27,4 +29,7 @@ Public Sub Main()
     c = SerialGetByte(&H29, &H20, 2400, &H87, 100)
     Call CloseCom(ch, 0, 0)
     Debug.Print CStr(a); " "; Chr(b); " "; Chr(c); " "; CStr(StatusCom(ch)) ' expect-console: 0 Q A 2
+    b = SerialGetByte(0, &H20)
+    c = SerialGetByte(&H29, 0, 9600)
+    Debug.Print CStr(b); " "; CStr(c) ' expect-console: 0 0
 End Sub

@@ -1,8 +1,7 @@
-// An empty program with a minimal polled console.
+// An empty program.
 #include "peer.h"
 
 int main(void) {
-    ConsoleOpen();
-    Stop();
+    Halt();
     return 0;
 }

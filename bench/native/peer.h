@@ -1,6 +1,6 @@
 // What the hand-written C peers of the kernels share: a minimal polled console on
 // USART 0 (19200 baud at 16 MHz, double speed), decimal output, and the stop that ends a
-// run in the simulator (interrupts off, asleep).
+// run in the simulator (interrupts off, asleep; Halt for a program without a console).
 #ifndef BENCH_PEER_H
 #define BENCH_PEER_H
 #include <avr/interrupt.h>
@@ -40,13 +40,18 @@ static void PutNumber(int32_t value) {
     while (n) PutChar(digits[--n]);
 }
 
-// The last byte sent leaves the port before the processor stops.
-static void Stop(void) {
-    while (sent && !(UCSR0A & _BV(TXC0))) {
-    }
+// Interrupts off and the processor asleep: the end of a run.
+static void Halt(void) {
     cli();
     set_sleep_mode(SLEEP_MODE_PWR_DOWN);
     sleep_enable();
     sleep_cpu();
+}
+
+// The last byte sent leaves the port before the processor stops.
+static void Stop(void) {
+    while (sent && !(UCSR0A & _BV(TXC0))) {
+    }
+    Halt();
 }
 #endif

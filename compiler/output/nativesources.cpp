@@ -59,9 +59,6 @@ const char* IsrHandlerName(int32_t id) {
 
 namespace {
 
-// Queues shorter than this are no queues: the console works without them.
-constexpr uint32_t MinQueueSize = 10;
-
 void PrintVersion(Code& code) {
     code.Printf(VersionLine, VersionParts[0], VersionParts[1], VersionParts[2]);
 }
@@ -376,13 +373,8 @@ void Compiler::WriteSystemDefs(CodeGen* gen, Code* code, uint32_t userPersistSiz
             code->Printf("#define VD_MAIN_TASK_STACK_SIZE\t\t%u\n",
                          mainTaskStackSize ? mainTaskStackSize : 4096);
     }
-    bool consoleOutput = false;
-    if (device->ConsoleOnSerialPort() &&
-        device->CheckSerialChannel(device->consoleChannel, SerialHardware) &&
-        (device->rxQueueSize >= MinQueueSize || device->txQueueSize >= MinQueueSize)) {
-        code->Append("#define VD_OPEN_CONSOLE\n");
-        consoleOutput = device->txQueueSize >= MinQueueSize;
-    }
+    const bool consoleOutput = device->ConsoleSendsAtStart();
+    if (device->ConsoleOpensAtStart()) code->Append("#define VD_OPEN_CONSOLE\n");
     if (!avr) {
         if (consoleOutput || Uses(linkSymbols, "openCom"))
             code->Append("#define VD_USES_SERIAL_HW\n");
@@ -430,7 +422,7 @@ namespace {
 // One console queue of the given size (none below the minimum); answers the argument
 // that passes it to the console's opening.
 const char* WriteConsoleQueue(Code* code, const char* name, const char* macro, uint32_t size) {
-    if (size < MinQueueSize) {
+    if (size < Device::MinConsoleQueue) {
         code->Printf("#define VD_INIT_%s_QUEUE\n", macro);
         return "NULL";
     }

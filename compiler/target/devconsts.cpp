@@ -297,8 +297,10 @@ void SelectConsoleRoutines(const Device& device, SymbolFixes& fixes,
     if ((!device.consoleChannel && !device.consolePin) || !device.consoleSpeed) return;
     const char* kind = ConsoleKind(device.consoleChannel);
     char name[64];
-    if (UsesFeature(usedFeatures, "signOn") || UsesFeature(usedFeatures, "dbgPrint") ||
-        UsesFeature(usedFeatures, "Arduino")) {
+    // An AVR program signs on only where its start-up opens the console for output.
+    const bool signsOn = UsesFeature(usedFeatures, "signOn") &&
+                         (!IsAvr(device) || device.consolePin || device.ConsoleSendsAtStart());
+    if (signsOn || UsesFeature(usedFeatures, "dbgPrint") || UsesFeature(usedFeatures, "Arduino")) {
         if (device.debugChannel < 0 || IsAvr(device))
             snprintf(name, sizeof name, "vdSendByte%s", kind);
         else

@@ -484,6 +484,15 @@ bool Device::ConsoleOnSerialPort() const {
     return rxQueueSize || txQueueSize;
 }
 
+bool Device::ConsoleOpensAtStart() const {
+    return ConsoleOnSerialPort() && CheckSerialChannel(consoleChannel, SerialHardware) &&
+           (rxQueueSize >= MinConsoleQueue || txQueueSize >= MinConsoleQueue);
+}
+
+bool Device::ConsoleSendsAtStart() const {
+    return ConsoleOpensAtStart() && txQueueSize >= MinConsoleQueue;
+}
+
 // ---- Pins ----
 
 bool Device::IsPinUsable(const DevicePinInfo* row) const {

@@ -158,6 +158,12 @@ public:
     static bool IsValidSwUartSpeed(uint32_t baud);
     bool CheckSerialChannel(uint32_t channel, uint32_t use) const;
     bool ConsoleOnSerialPort() const;
+    // The smallest console queue; a smaller one is none.
+    static constexpr uint32_t MinConsoleQueue = 10;
+    // Whether the program's start-up opens the console on a hardware port, and whether
+    // it opens it for output (a transmit queue), so that it can sign on.
+    bool ConsoleOpensAtStart() const;
+    bool ConsoleSendsAtStart() const;
 
     // Pins: a package pin number, or a pin code (bit 0x80 set).
     const DevicePinInfo* FindPin(uint32_t pin) const;

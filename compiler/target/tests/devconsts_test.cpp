@@ -500,6 +500,8 @@ TEST(DeviceLinkerSymbols, ConsoleBaudDivisorAndChannels) {
         d->consoleChannel = c.channel;
         d->consolePin = c.pin;
         d->consoleSpeed = c.speed;
+        d->consoleSpeedSet = c.speed != 0;
+        d->txQueueSize = 25;
         d->debugChannel = c.debugChannel;
         StringList options;
         EXPECT_EQ(
@@ -509,6 +511,28 @@ TEST(DeviceLinkerSymbols, ConsoleBaudDivisorAndChannels) {
         // Each option once, however often the symbols are selected.
         d->EmitLinkerSymbols(nullptr, &c.features.list, &options);
         EXPECT_EQ(Joined(options), c.options) << c.device << " " << c.channel;
+    }
+}
+
+// A sign-on needs the console's sender only where the start-up opens the console for
+// output: with no console speed, or no transmit queue, an AVR program never signs on.
+TEST(DeviceLinkerSymbols, SignOnSelectsTheSenderOnlyWhereTheConsoleOpens) {
+    const Features signOn{"signOn"};
+    const struct {
+        bool speedSet;
+        uint32_t txQueue;
+        const char* options;
+    } cases[] = {{true, 25, "--defsym,vdSendByte=vdSendByteHW"}, {false, 25, ""}, {true, 0, ""}};
+    for (const auto& c : cases) {
+        auto d = Make("atmega328P", 16000000);
+        d->consoleChannel = 1;
+        d->consoleSpeed = 19200;
+        d->consoleSpeedSet = c.speedSet;
+        d->txQueueSize = c.txQueue;
+        d->rxQueueSize = 0;
+        StringList options;
+        d->EmitLinkerSymbols(nullptr, &signOn.list, &options);
+        EXPECT_EQ(Joined(options), c.options) << c.speedSet << " " << c.txQueue;
     }
 }
 

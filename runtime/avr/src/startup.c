@@ -1,14 +1,15 @@
-// Start-up of a native program: the reset flags, the watchdog, and the one byte of
-// .noinit that every image keeps, so that the linker's "_end" is a .bss-type symbol the
-// compiler reads back as the end of static data.
+// Start-up of a native program: the reset flags, the watchdog, and the byte of .noinit
+// that every image keeps (the reset flags, or a byte of its own on a chip without them),
+// so that the linker's "_end" is a .bss-type symbol the compiler reads back as the end of
+// static data.
 #include "vandrel.h"
 #include "chip.h"
-#include <avr/wdt.h>
 
 uint8_t vd_noinitKeep __attribute__((section(".noinit"), used));
 static uint8_t resetFlags __attribute__((section(".noinit")));
 
-// Requested by every program; runs in .init3, before the data and .bss set-up.
+// Requested by every program; runs in .init3, before the data and .bss set-up. Clearing
+// the flags lets a watchdog that a reset left running be turned off (vdWatchDogOff).
 void vdSysInit(void) __attribute__((naked, used, section(".init3")));
 void vdSysInit(void) {
 #if defined(VD_RESET_FLAGS)
@@ -17,9 +18,9 @@ void vdSysInit(void) {
 #elif defined(RST_STATUS)
     resetFlags = RST.STATUS;
     RST.STATUS = 0xff;
-#endif
-    wdt_disable();
+#else
     vd_noinitKeep = 0;
+#endif
 }
 
 uint8_t vdGetResetFlags(void) { return resetFlags; }
@@ -29,7 +30,3 @@ uint8_t* vdResetFlagsAt(void) { return &resetFlags; }
 // static data. The heap's own routine replaces it.
 uint16_t vdMainStackRoom(const uint8_t* sp) __attribute__((weak));
 uint16_t vdMainStackRoom(const uint8_t* sp) { return sp > &_end ? (uint16_t)(sp - &_end) : 0; }
-
-// A program that uses the watchdog requests this name: the start-up code above already
-// turns a watchdog that a reset left running off.
-__asm__(".global vdWatchDogOff\n\t.set vdWatchDogOff, vdSysInit");

@@ -1,0 +1,6 @@
+' One line on the console.
+Option Explicit
+
+Public Sub Main()
+    Debug.Print "hello"
+End Sub

@@ -251,6 +251,7 @@ public:
         for (;;) {
             if (stacks.Full() && !stacks.Grow()) {
                 parser.NoteParseError("parser stack overflow");
+                parser.ReportDepthLimit(MaxDepth);
                 return 2;
             }
             const int32_t state = stacks.State();

@@ -108,6 +108,12 @@ void ParserBase::NoteParseError(const char*) {
     if (module) module->SetErrorLine(parseErrorLine);
 }
 
+void ParserBase::ReportDepthLimit(int32_t entries) {
+    Error(MsgError, "parser stack overflow: the source is nested past the parser's limit of %ld "
+                    "stack entries",
+          static_cast<long>(entries));
+}
+
 void ParserBase::BeginParse() { messagesAtStart = compiler ? compiler->MessageCount(false) : 0; }
 
 void ParserBase::EndParse() {

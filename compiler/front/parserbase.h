@@ -151,6 +151,9 @@ public:
     void CheckModuleName(char* name);
     // The parse loop met a syntax error: remembers the line (text is not shown).
     void NoteParseError(const char* text);
+    // The parser's stacks are at their limit: an error at the line that reached it, naming
+    // the limit, so the user sees why the parse stopped there.
+    void ReportDepthLimit(int32_t entries);
     uint32_t ParseErrorLine() const { return parseErrorLine; }
     // #include_path: the compiler's include path; frees text.
     void SetIncludePath(char* text);

@@ -86,4 +86,21 @@ TEST(CompilerLimits, ASumContinuedOver1000Lines) {
     EXPECT_EQ(run.result.err, "");
 }
 
+// Parentheses nested 12,000 deep over continued lines: the parser's stacks stop at their
+// limit, and the user is told so at the line that reached it, once, not "syntax error".
+TEST(CompilerLimits, NestingPastTheParsersStack) {
+    const std::string open(100, '('), close(100, ')');
+    std::string program = "Public Sub Main()\n    Dim x As Long\n    x = _\n";
+    for (int k = 0; k < 120; k++) program += open + " _\n";
+    program += "1";
+    for (int k = 0; k < 120; k++) program += " _\n" + close;
+    program += "\n    Debug.Print CStr(x)\nEnd Sub\n";
+    Compiled run(program);
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.result.err,
+              "prog.bas:103: Error: parser stack overflow: the source is nested past the parser's "
+              "limit of 10000 stack entries\n1 error.\n");
+    EXPECT_EQ(run.result.out.find("Missing error recovery"), std::string::npos) << run.result.out;
+}
+
 }  // namespace

@@ -262,14 +262,9 @@ void SourceReader::DropOverlongLogicalLine(int32_t& physical) {
 // character operations count as a line.
 bool SourceReader::JoinContinuation(int32_t filled) {
     if (rawMode || mode != ReaderBasic || length <= 2 || line[length - 1] != '\n') return false;
+    if (language == 2) return JoinAfterComma(filled);
     int32_t i = length - 2;
     while (i >= 0 && IsBlankOrTab(line[i])) i--;
-    if (language == 2) {
-        // Trailing blanks of a CR LF line end stand between the comma and the LF.
-        if (i < 0 || line[i] != ',' || CommentBefore(filled, i)) return false;
-        line[length - 1] = '\r';
-        return true;
-    }
     if (i < 0 || line[i] != '_') return false;
     if (i > 0 && !IsLineSpace(line[i - 1])) return false;
     line[i] = '\r';
@@ -277,15 +272,29 @@ bool SourceReader::JoinContinuation(int32_t filled) {
     return true;
 }
 
-// Whether a PBasic comment starts on the physical line from start before the position: a
-// comma at the end of a comment continues nothing.
-bool SourceReader::CommentBefore(int32_t start, int32_t position) const {
+// PBasic: a comma that ends the physical line's statement continues it, also when a comment
+// follows the comma (the comment becomes blanks); a comma inside a comment continues nothing.
+bool SourceReader::JoinAfterComma(int32_t filled) {
+    const int32_t comment = CommentStart(filled, length - 1);
+    // Trailing blanks of a CR LF line end stand between the comma and the LF.
+    int32_t i = (comment >= 0 ? comment : length - 1) - 1;
+    while (i >= filled && IsBlankOrTab(line[i])) i--;
+    if (i < filled || line[i] != ',') return false;
+    if (comment >= 0)
+        for (int32_t k = comment; k < length - 1; k++) line[k] = ' ';
+    line[length - 1] = '\r';
+    return true;
+}
+
+// Where a PBasic comment starts on the physical line from start, before the position; -1
+// when none does.
+int32_t SourceReader::CommentStart(int32_t start, int32_t position) const {
     bool quoted = false;
     for (int32_t k = start; k < position; k++) {
         if (line[k] == '"') quoted = !quoted;
-        if (line[k] == '\'' && !quoted) return true;
+        if (line[k] == '\'' && !quoted) return k;
     }
-    return false;
+    return -1;
 }
 
 // A PBasic statement continued after a comma goes on past a line that holds only a

@@ -214,7 +214,8 @@ private:
     void OfferToClient(int32_t start);
     [[noreturn]] void RejectOverlong();
     bool JoinContinuation(int32_t filled);
-    bool CommentBefore(int32_t start, int32_t position) const;
+    bool JoinAfterComma(int32_t filled);
+    int32_t CommentStart(int32_t start, int32_t position) const;
     bool PassContinuedComment(int32_t filled);
     void FlagNulBytes(int32_t start, int32_t physical);
     void DropOverlongLogicalLine(int32_t& physical);

@@ -1,6 +1,6 @@
 ' vandrel: --language=pbasic
-' A statement continued after a comma goes on past comment lines and empty lines, as
-' users write long DEBUG and LOOKUP lists; the lines after it keep their numbers.
+' A statement continued after a comma goes on past a note after the comma, comment lines
+' and empty lines, as users write long DEBUG and LOOKUP lists; the lines after it keep their numbers.
 x VAR Byte
 ' A comma that ends a comment continues nothing,
 x = 7
@@ -10,6 +10,8 @@ DEBUG "a",
   "b",
 
   "c", CR                                      ' expect-console: abc
+DEBUG "d",   ' a note after the comma
+  "e", CR                                      ' expect-console: de
 LOOKUP 2, [10,
            ' twenty
            20,

@@ -13,7 +13,7 @@ a VAR Byte(3              ' expect-error: missing ')'
 y VAR x junk              ' expect-error: expected end-of-line following identifier
 q VAR k                   ' expect-error: alias "q" must refer to a variable or an alias.
 DATA 1 2                  ' expect-error: expected ',' or end-of-line
-DATA 1, ,                 ' expect-error: expected data item following ','
+DATA 1, , 2               ' expect-error: expected data item following ','
 DATA @                    ' expect-error: expected constant expression following '@'
 DATA (                    ' expect-error: expected constant expression following '('
 DATA (3                   ' expect-error: missing ')'
@@ -100,7 +100,7 @@ SELECT x junk             ' expect-error: expected end-of-line following case se
 ENDSELECT junk            ' expect-error: expected end-of-line following 'EndSelect'
 SELECT x
   CASE                    ' expect-error: expected case expression or 'Case Else'
-  CASE 1, ,               ' expect-error: expected case value expression following ','
+  CASE 1, , 2             ' expect-error: expected case value expression following ','
   CASE 1 junk             ' expect-error: expected 'To' or ',' following case value expression
   CASE 1 TO               ' expect-error: expected expression following 'To'
   CASE >                  ' expect-error: expected an expression following the condition operator

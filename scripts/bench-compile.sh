@@ -18,8 +18,7 @@
 #   terms   one assignment of a sum of n variables, continued over n lines
 #   or      one assignment of an Or of n comparisons, continued over n lines
 #           (a logical line is continued only while shorter than 64,511 characters: sizes of
-#           5,000 and more are left out of sum and terms, where the release compiler runs out of
-#           stack, of 4,000 and more out of or)
+#           10,000 and more are left out of sum and terms, of 4,000 and more out of or)
 #   calls   n procedures, each calling the next
 # SHAPES names the shapes to time (all by default; "none" skips the table).
 # Usage: scripts/bench-compile.sh [build-dir] [lines...]
@@ -120,7 +119,7 @@ printf "%8s %8s | %8s %9s | %s\n" shape n ms "peak KB" "growth per doubling"
 # The longest continued line each shape takes: the sizes past it are left out.
 longest() {
     case "$1" in
-    sum | terms) echo 4999 ;; # deeper, the release compiler runs out of stack
+    sum | terms) echo 9999 ;;
     or) echo 3999 ;;
     *) echo 999999999 ;;
     esac

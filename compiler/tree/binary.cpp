@@ -10,6 +10,7 @@
 #include "compiler/core/block.h"
 #include "compiler/core/module.h"
 #include "compiler/tree/exprlist.h"
+#include "compiler/tree/querymemo.h"
 #include "compiler/tree/sum.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/unary.h"
@@ -107,12 +108,14 @@ ExprBinary::~ExprBinary() {
 }
 
 Expression* ExprBinary::TakeLeft() {
+    QueryMemo::Forget(this);
     Expression* taken = left;
     left = nullptr;
     return taken;
 }
 
 Expression* ExprBinary::TakeRight() {
+    QueryMemo::Forget(this);
     Expression* taken = right;
     right = nullptr;
     return taken;
@@ -199,6 +202,7 @@ void ExprBinary::DropConstCache() {
 int32_t ExprBinary::Operator() const { return op; }
 
 bool ExprBinary::Invert() {
+    QueryMemo::Forget(this);
     if (IsComparisonOp(op)) {
         op = Opposite(op);
     } else if (op == OpSub || op == OpIntDiv || op == OpDiv) {
@@ -247,6 +251,15 @@ void ExprBinary::SetBoolValue(bool flag) {
 // ---- Passes that reach both operands ----
 
 ExprOperands ExprBinary::GetOperands() const { return {left, right}; }
+
+bool ExprBinary::HasCall() const {
+    if (QueryMemo::Known(this, QueryMemo::CallsKnown))
+        return QueryMemo::Known(this, QueryMemo::Calls);
+    const bool calls = Expression::HasCall();
+    QueryMemo::Record(this, calls ? QueryMemo::CallsKnown | QueryMemo::Calls
+                                  : QueryMemo::CallsKnown);
+    return calls;
+}
 bool ExprBinary::IsStringValue() { return dataType == DtypeStr; }
 
 bool ExprBinary::QueryCapability(int32_t query, int32_t flag) {
@@ -482,16 +495,26 @@ EvalProbe ProbeEvaluation(const Expression* e, int32_t mode) {
         return term->TermClass() == TermProcRef || term->Arguments() ? EvalProbe::MayCall
                                                                      : EvalProbe::Quiet;
     }
+    if (kind == ExprKindUnary) {
+        // A unary node evaluates its operand before anything else.
+        const auto* unary = static_cast<const ExprUnary*>(e);
+        if (!mode && unary->CachedConstant()) return EvalProbe::Quiet;
+        return unary->Operand() ? ProbeEvaluation(unary->Operand(), mode) : EvalProbe::Fails;
+    }
     if (kind != ExprKindBinary) return EvalProbe::MayCall;
     const auto* node = static_cast<const ExprBinary*>(e);
     if (!mode && node->CachedConstant()) return EvalProbe::Quiet;
+    if (!mode && QueryMemo::Known(node, QueryMemo::FailsAtOnce)) return EvalProbe::Fails;
     Expression* left = node->Left();
     Expression* right = node->Right();
+    EvalProbe probe = EvalProbe::Fails;
     // The operands are first asked as Evaluate asks them, before either is evaluated.
-    if (!left || !right || IsUnknownVariable(left, mode) || IsUnknownVariable(right, mode))
-        return EvalProbe::Fails;
-    const EvalProbe first = ProbeEvaluation(left, mode);
-    return first == EvalProbe::Quiet ? ProbeEvaluation(right, mode) : first;
+    if (left && right && !IsUnknownVariable(left, mode) && !IsUnknownVariable(right, mode)) {
+        probe = ProbeEvaluation(left, mode);
+        if (probe == EvalProbe::Quiet) probe = ProbeEvaluation(right, mode);
+    }
+    if (!mode && probe == EvalProbe::Fails) QueryMemo::Record(node, QueryMemo::FailsAtOnce);
+    return probe;
 }
 
 }  // namespace
@@ -617,14 +640,14 @@ private:
 bool ExprBinary::Fold(int32_t wanted, int32_t mode) {
     if (foldedFlag && !mode) return true;
     if (!left || !right) return false;
+    QueryMemo memo;
     const bool kept = FailedFolds::Kept(wanted, mode);
     if (kept && FailedFolds::Known(this)) return false;
     uint32_t options = GetOptionFlags();
     bool folds =
         (options & OptConstantFolding) && left->Fold(wanted, mode) && right->Fold(wanted, mode);
-    // An identity's constant leaves its operands out: an operand that calls a routine
-    // with side effects must still run, so the node is no constant then.
-    if (!folds && (options & OptUseIdentities) && !mode && !left->HasCall() && !right->HasCall()) {
+    const bool identities = !folds && (options & OptUseIdentities) && !mode;
+    if (identities) {
         int32_t leftType, rightType;
         OperandTypes(wanted, leftType, rightType);
         const bool exact = ExactOperands(leftType, rightType);
@@ -667,6 +690,9 @@ bool ExprBinary::Fold(int32_t wanted, int32_t mode) {
         case OpPow: folds = (leftMay && left->IsIdentityConst(IdOne, leftType)) || zeroRight; break;
         default: break;
         }
+        // An identity's constant leaves its operands out: an operand that calls a routine
+        // with side effects must still run, so the node is no constant then.
+        folds = folds && !left->HasCall() && !right->HasCall();
     }
     if (folds && !mode) foldedFlag = true;
     if (!folds && kept) FailedFolds::Record(this);
@@ -726,9 +752,9 @@ static Outcome ApplyIdentities(ExprBinary* node, Expression*& left, Expression*&
     };
     auto inner = [](Expression* e) { return static_cast<ExprUnary*>(e)->TakeOperand(); };
     // A constant answer drops both operands: not when one calls a routine with side effects.
-    const bool calls = left->HasCall() || right->HasCall();
     auto typedValue = [&](int32_t t, int32_t n) {
-        return calls ? Outcome{} : Constant(NewValue(block, t, n));
+        return left->HasCall() || right->HasCall() ? Outcome{}
+                                                   : Constant(NewValue(block, t, n));
     };
     auto boolean = [&](bool flag) { return typedValue(DtypeBool, flag ? 1 : 0); };
     auto value = [&](int32_t n) { return typedValue(type, n); };
@@ -999,6 +1025,7 @@ void ExprBinary::Reorder(int32_t wanted) {
     if (changed) {
         ForgetOwnFold();
         FailedFolds::Forget(this);
+        QueryMemo::ForgetAll();
     }
     reorderedFlag = !changed && ReorderedStable(left) && ReorderedStable(right);
 }

@@ -35,6 +35,7 @@ public:
     int32_t Check(int32_t mode, uint32_t flags) override;
     bool IsStringValue() override;
     bool QueryCapability(int32_t query, int32_t flag) override;
+    bool HasCall() const override;
     void GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) override;
     bool GenerateOutputCode(CodeGen* gen, Code* code, uint32_t flags) override;
     bool PrepareCode(CodeGen* gen, Code* code, int32_t wanted) override;

@@ -11,6 +11,7 @@
 #include "compiler/model/structref.h"
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
+#include "compiler/tree/querymemo.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/unary.h"
 
@@ -149,15 +150,20 @@ int32_t StepCount(ExprTerm* value, int32_t type) {
 
 }  // namespace
 
+// The answer depends on neither the wanted type nor the buffer, which the operands only
+// pass on: one answer serves every node above that asks again.
 bool ExprBinary::PrepareCode(CodeGen* gen, Code* code, int32_t wanted) {
     if (!left || !right) return false;
+    if (QueryMemo::Known(this, QueryMemo::Prepared)) return true;
     bool leftAgrees = left->PrepareCode(gen, code, wanted) || left->IsFolded();
     bool rightAgrees = right->PrepareCode(gen, code, wanted) || right->IsFolded();
+    if (leftAgrees && rightAgrees) QueryMemo::Record(this, QueryMemo::Prepared);
     return leftAgrees && rightAgrees;
 }
 
 void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t flags) {
     if (!left || !right) ThrowInternal("missing operand", line, GetModule());
+    QueryMemo memo;
     CodeType type = code->codeType;
     Code constant(type), reduced(type), probe(type);
     bool folded = GenerateConstantCode(this, gen, wanted, &constant);

@@ -16,6 +16,7 @@
 #include "compiler/target/codegen.h"
 #include "compiler/tree/binary.h"
 #include "compiler/tree/exprlist.h"
+#include "compiler/tree/querymemo.h"
 #include "compiler/tree/sum.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/unary.h"
@@ -89,6 +90,7 @@ Expression::Expression(const Expression& other)
 }
 
 Expression::~Expression() {
+    QueryMemo::Forget(this);
     if (hasExtras) DropExtras();
 }
 
@@ -257,7 +259,11 @@ void Expression::SetClass(Class* value) {
     ForOperands([&](auto* operand) { operand->SetClass(value); });
 }
 
+// A node already at the place has its whole subtree there (every setter of a place walks
+// the subtree): a chain built node by node is then placed in time linear in its length.
 void Expression::SetPlace(Class* value, uint32_t lineValue, int32_t columnValue) {
+    if (GetClass() == value && line == lineValue && column == static_cast<uint16_t>(columnValue))
+        return;
     SetExtra(&ExprExtras::cls, value);
     line = lineValue;
     column = static_cast<uint16_t>(columnValue);
@@ -561,8 +567,8 @@ int32_t ReportExprError(const Expression* expression, int32_t severity, const ch
     return 1;
 }
 
-Expression* SimplifyExpr(Expression* expression, int32_t wanted) {
-    if (!expression) return expression;
+namespace {
+Expression* SimplifyKind(Expression* expression, int32_t wanted) {
     switch (expression->Kind()) {
     case ExprKindBinary: return ExprBinary::Simplify(static_cast<ExprBinary*>(expression), wanted);
     case ExprKindUnary: return ExprUnary::Simplify(static_cast<ExprUnary*>(expression), wanted);
@@ -570,4 +576,15 @@ Expression* SimplifyExpr(Expression* expression, int32_t wanted) {
     case ExprKindSum: return ExprSum::Simplify(static_cast<ExprSum*>(expression), wanted);
     default: return expression;
     }
+}
+}  // namespace
+
+// The node and what replaces it may have changed below: their answers are asked anew.
+Expression* SimplifyExpr(Expression* expression, int32_t wanted) {
+    if (!expression) return expression;
+    QueryMemo memo;
+    Expression* result = SimplifyKind(expression, wanted);
+    QueryMemo::Forget(expression);
+    QueryMemo::Forget(result);
+    return result;
 }

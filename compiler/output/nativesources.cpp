@@ -442,10 +442,12 @@ const char* WriteConsoleQueue(Code* code, const char* name, const char* macro, u
 // The console's queues and, on AVR, the routine that opens it before main() runs.
 void Compiler::WriteConsoleOpening(Code* code) {
     code->Append("#if defined(VD_OPEN_CONSOLE)\n");
-    // A program that never reads the console has no use for its receive queue.
-    const uint32_t rxSize = Uses(linkSymbols, "getChar") ? device->rxQueueSize : 0;
+    // A program that never reads the console has no use for its receive queue; the AVR
+    // console is polled and takes neither.
+    const bool queued = !TargetIsAVR();
+    const uint32_t rxSize = queued && Uses(linkSymbols, "getChar") ? device->rxQueueSize : 0;
     const char* rx = WriteConsoleQueue(code, "Rx", "RX", rxSize);
-    const char* tx = WriteConsoleQueue(code, "Tx", "TX", device->txQueueSize);
+    const char* tx = WriteConsoleQueue(code, "Tx", "TX", queued ? device->txQueueSize : 0);
     const uint32_t channel = device->consoleChannel;
     code->Printf("#define VD_INIT_CONSOLE vdInitComN(%u, VD_WORD_VAL(vd_defBaudDiv), %s, %s)\n",
                  channel, rx, tx);

@@ -22,8 +22,8 @@ CFLAGS := -mmcu=$(MCU) -Os -std=gnu99 -Wall -Wextra -funsigned-char -ffunction-s
 # The members every family shares.
 COMMON := startup watchdog_off halt heap console sendbyte print totext numbers strings rtc bits pins objects \
 	random date queue baud pulse spi i2c_cmd clock onewire semaphore memory progwrite comctl \
-	comany console_in serin sendhex sysinfo prescaler pwm dac timers rtc_update clock_date conpin \
-	swspi swi2c swuart x10 x10chan x10_isr
+	comany console_in serin sendhex sysinfo prescaler pwm dac timers timer_speeds rtc_update clock_date \
+	conpin swspi swi2c swuart x10 x10chan x10_isr
 # The classic chips' own: their serial ports, converter, interrupts, timers and Flash writes.
 CLASSIC := adc adc_transfer usarts com_hw com1_isr com2_isr com7_isr com8_isr spi_port i2c \
 	interrupts int0_isr int1_isr int2_isr int3_isr int4_isr int5_isr int6_isr int7_isr \

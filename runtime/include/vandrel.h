@@ -83,7 +83,13 @@ extern "C" {
                 : "=d"(vd_d_));                                      \
         vd_d_;                                                       \
     })
-#define VD_BYTE_VAL(sym) ((uint8_t)VD_WORD_VAL(sym))
+// An 8-bit link-time value, in one register.
+#define VD_BYTE_VAL(sym)                                \
+    ({                                                  \
+        uint8_t vd_b_;                                  \
+        __asm__("ldi %0, lo8(" #sym ")" : "=d"(vd_b_)); \
+        vd_b_;                                          \
+    })
 // A Single link-time value (its IEEE bits).
 #define VD_FLOAT_VAL(sym)            \
     ({                               \
@@ -348,10 +354,25 @@ typedef uint16_t vdAddress_t;
     extern const vdAddress_t vd_mapSymFix[] __attribute__((section(".progmem.vd_mapSymFix")))
 #endif
 
-void vdInitComN(uint8_t channel, uint16_t divisor, vdQueue_t* rxQueue, vdQueue_t* txQueue);
 void vdSendByte(uint8_t c);
 void vdSendByteHW(uint8_t c);
-void vdSignOn(void);
+// The console's port (the first) set up for polled output and input at the divisor.
+void vdOpenConsolePort(uint16_t divisor);
+// The console's opening, written out in the program's opening routine: the polled console
+// takes no queues, and only the first channel has a console port.
+static inline VD_INLINE void vdInitComN(uint8_t channel, uint16_t divisor, vdQueue_t* rxQueue,
+                                        vdQueue_t* txQueue) {
+    (void)rxQueue;
+    (void)txQueue;
+    if (channel == 1) vdOpenConsolePort(divisor);
+}
+// The sign-on, written out in the console's opening routine too (before main(), where
+// no register needs keeping).
+extern const char vd_signOnText[] PROGMEM;
+static inline VD_INLINE void vdSignOn(void) {
+    const char* p = vd_signOnText;
+    for (char c; (c = (char)pgm_read_byte(p)) != 0; p++) vdSendByte((uint8_t)c);
+}
 #define VD_SIGN_ON() vdSignOn()
 // A console on a pin: the pin (its port's first register and its mask) an output at its
 // idle level, high or, inverted, low; the bytes go out on it at the console's speed.

@@ -105,8 +105,8 @@ TEST(XmegaTest, EveryGroupStartsItsClockTimerAndConsole) {
         ASSERT_TRUE(Compiled(build));
         std::map<std::string, uint32_t>& s = build.symbols;
         for (const char* name : {"vdSysInit", "vd_xmegaInit", "rtc", "vdOpenCom1", "main",
-                                 "vdInitComN", "vdSendByteHW", "__vector_22", "vdRtcTick", "vd_rtc",
-                                 "flashWrite", "vdPortConfigEx_P"})
+                                 "vdOpenConsolePort", "vdSendByteHW", "__vector_22", "vdRtcTick",
+                                 "vd_rtc", "flashWrite", "vdPortConfigEx_P"})
             ASSERT_TRUE(s.count(name)) << name;
         EXPECT_LT(s["vdSysInit"], s["vd_xmegaInit"]);
         EXPECT_LT(s["vd_xmegaInit"], s["rtc"]);
@@ -119,14 +119,22 @@ TEST(XmegaTest, EveryGroupStartsItsClockTimerAndConsole) {
         // speed); TCC1's period and compare A (31999 counts of the 32 MHz clock a tick),
         // its compare A interrupt level (low) and its prescaler (the clock undivided).
         const std::vector<Store> stores = {
-            {"vd_xmegaInit", 0x0052, 0xCB}, {"vd_xmegaInit", 0x0050, -1},
-            {"vd_xmegaInit", 0x0055, 0xC8}, {"vd_xmegaInit", 0x0034, 0xD8},
-            {"vd_xmegaInit", 0x0041, 0x03}, {"vd_xmegaInit", 0x0040, 0x04},
-            {"vd_xmegaInit", 0x00A2, 0x07}, {"vdInitComN", 0x08A6, -1},
-            {"vdInitComN", 0x08A7, -1},     {"vdInitComN", 0x08A5, 0x03},
-            {"vdInitComN", 0x08A4, 0x1C},   {"rtc", 0x0866, 0xFF},
-            {"rtc", 0x0867, 0x7C},          {"rtc", 0x0868, 0xFF},
-            {"rtc", 0x0869, 0x7C},          {"rtc", 0x0847, 0x01},
+            {"vd_xmegaInit", 0x0052, 0xCB},
+            {"vd_xmegaInit", 0x0050, -1},
+            {"vd_xmegaInit", 0x0055, 0xC8},
+            {"vd_xmegaInit", 0x0034, 0xD8},
+            {"vd_xmegaInit", 0x0041, 0x03},
+            {"vd_xmegaInit", 0x0040, 0x04},
+            {"vd_xmegaInit", 0x00A2, 0x07},
+            {"vdOpenConsolePort", 0x08A6, -1},
+            {"vdOpenConsolePort", 0x08A7, -1},
+            {"vdOpenConsolePort", 0x08A5, 0x03},
+            {"vdOpenConsolePort", 0x08A4, 0x1C},
+            {"rtc", 0x0866, 0xFF},
+            {"rtc", 0x0867, 0x7C},
+            {"rtc", 0x0868, 0xFF},
+            {"rtc", 0x0869, 0x7C},
+            {"rtc", 0x0847, 0x01},
             {"rtc", 0x0840, 0x01},
         };
         ExpectStores(build, stores);

@@ -6,6 +6,7 @@
 // With a transmit flow line (ControlCom) the interrupt sends no byte while the line
 // holds it back, and the clock's tick looks at the line again.
 #include "serial.h"
+#include "tasking.h"
 
 vdComHW_t vd_comHW[VD_HW_CHANNELS > 0 ? VD_HW_CHANNELS : 1];
 
@@ -121,6 +122,8 @@ void vdComReady(uint8_t index) {
 
 // On each tick of the clock: a channel held back by its transmit flow line sends again
 // once the line lets it.
+VD_FLOW_TICK_ENTRY;
+
 void vdComFlowTick(void) {
     for (uint8_t index = 0; index < VD_HW_CHANNELS; index++) {
         vdComHW_t* c = &vd_comHW[index];

@@ -1,6 +1,6 @@
 // The console on the first hardware serial port: polled output, set up by the program's
 // console opening routine before main().
-#include "vandrel.h"
+#include "halt.h"
 
 // The ATxmega's port routines are in avr/xmega/console.c.
 #if !defined(__AVR_XMEGA__)
@@ -14,10 +14,7 @@ __asm__(".global com1\n.set com1, 1");
 static uint8_t sent;
 
 // The divisor assumes the double-speed mode: the compiler computes it that way.
-void vdInitComN(uint8_t channel, uint16_t divisor, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
-    (void)rxQueue;
-    (void)txQueue;
-    if (channel != 1) return;
+void vdOpenConsolePort(uint16_t divisor) {
 #if defined(VD_USART0_BRRH)
     VD_USART0_BRRH = (uint8_t)(divisor >> 8);
 #endif
@@ -35,16 +32,20 @@ void vdSendByteHW(uint8_t c) {
 }
 
 // Waits until the last byte has left the port.
-void vdConsoleDrain(void) {
+static inline VD_INLINE void Drain(void) {
     if (sent)
         while (!(VD_USART0_A & _BV(VD_U_TXC)))
             ;
 }
-#endif
-#endif
 
-static const char signOnText[] PROGMEM = "Vandrel\r\n";
+void vdConsoleDrain(void) { Drain(); }
 
-void vdSignOn(void) {
-    for (const char* p = signOnText; pgm_read_byte(p); p++) vdSendByte(pgm_read_byte(p));
+// The program's end, in place of halt.c's: the console's last byte goes out first.
+void vdHalt(void) {
+    Drain();
+    vdSleepForGood();
 }
+#endif
+#endif
+
+const char vd_signOnText[] PROGMEM = "Vandrel\r\n";

@@ -1,15 +1,9 @@
-// The end of a program: interrupts off and the processor asleep, after the console has
-// sent its last byte.
-#include "vandrel.h"
-#include <avr/sleep.h>
+// The end of a program without a console: nothing to drain.
+#include "halt.h"
 
-// Weak: a program without a console has nothing to drain.
+// Weak: a program with a console drains it first.
 void vdConsoleDrain(void) __attribute__((weak));
 void vdConsoleDrain(void) {}
 
-void vdHalt(void) {
-    vdConsoleDrain();
-    cli();
-    sleep_enable();
-    for (;;) sleep_cpu();
-}
+void vdHalt(void) __attribute__((weak));
+void vdHalt(void) { vdSleepForGood(); }

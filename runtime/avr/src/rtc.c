@@ -9,9 +9,6 @@ vdRtc_t vd_rtc;
 
 // The ATxmega's timer is set up in avr/xmega/rtc_timer.c.
 #if !defined(__AVR_XMEGA__)
-// The interrupt routine of the task library in use.
-extern uint8_t vd_rtcInterrupt;
-
 // Requested by a program that uses the clock; runs before main(). Interrupts are
 // enabled when the program's tasks start.
 void rtc(void) __attribute__((naked, used, section(".init7")));
@@ -19,7 +16,8 @@ void rtc(void) {
     VD_TIMER(VD_RTC_TIMER, START)(VD_BYTE_VAL(vd_rtcClkSel), VD_BYTE_VAL(vd_rtcOCR));
     VD_TIMER(VD_RTC_TIMER, MASK) |= _BV(VD_TIMER(VD_RTC_TIMER, ENABLE));
     vdTimerBusyFlags[VD_RTC_TIMER] = VD_TRUE;
-    __asm__ __volatile__("" ::"r"(&vd_rtcInterrupt));
+    // Names the interrupt routine of the task library in use, which links it.
+    VD_REQUEST_ENTRY(vd_rtcInterrupt);
 }
 #endif
 

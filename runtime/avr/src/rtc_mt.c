@@ -4,12 +4,6 @@
 
 uint8_t vd_rtcInterrupt;
 
-#if defined(__AVR_HAVE_JMP_CALL__)
-#define VD_JUMP "jmp "
-#else
-#define VD_JUMP "rjmp "
-#endif
-
 __asm__(".section .text." VD_STR(VD_RTC_VECT) ",\"ax\",@progbits\n\t"
         ".global " VD_STR(VD_RTC_VECT) "\n"
         VD_STR(VD_RTC_VECT) ":\n\t"

@@ -158,13 +158,6 @@ uint8_t vd_switchStack[VD_SWITCH_STACK_SIZE];
     "ldd r25, Z+3\n\t"         \
     "out __SP_H__, r25\n\t"    \
     "out __SP_L__, r24\n\t"
-#if defined(__AVR_3_BYTE_PC__)
-#define VD_CALL "call "
-#elif defined(__AVR_HAVE_JMP_CALL__)
-#define VD_CALL "call "
-#else
-#define VD_CALL "rcall "
-#endif
 
 void vdTaskSchedule(void);
 void vdTaskPreempt(void);

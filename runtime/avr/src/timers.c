@@ -1,4 +1,4 @@
-// The timers' busy flags, one for each timer the chip has, and the I/O timer's two speeds.
+// The timers' busy flags, one for each timer the chip has.
 #include "vandrel.h"
 
 #if defined(__AVR_XMEGA__)
@@ -15,13 +15,3 @@
 #endif
 
 uint8_t vdTimerBusyFlags[VD_TIMER_COUNT] = {0};
-
-uint8_t vdTimerSpeed1;
-uint8_t vdTimerSpeed2;
-
-// The speeds start as the build set them (the device parameters TimerSpeed1Divisor and
-// TimerSpeed2Divisor), before the program runs.
-void VD_NAKED VD_USED VD_INIT8 vdInitTimerSpeeds(void) {
-    vdTimerSpeed1 = VD_BYTE_VAL(vd_timerSpeed1_clkSel);
-    vdTimerSpeed2 = VD_BYTE_VAL(vd_timerSpeed2_clkSel);
-}

@@ -7,6 +7,7 @@
 // line (ControlCom) the interrupt sends no byte while the line holds it back, and the
 // clock's tick looks at the line again; the lines are pins of the chip's ports.
 #include "../src/serial.h"
+#include "../src/tasking.h"
 #include "xmega.h"
 
 vdComHW_t vd_comHW[VD_USART_COUNT];
@@ -104,6 +105,8 @@ void vdComReady(uint8_t index) {
 
 // On each tick of the clock: a channel held back by its transmit flow line sends again
 // once the line lets it.
+VD_FLOW_TICK_ENTRY;
+
 void vdComFlowTick(void) {
     for (uint8_t index = 0; index < VD_USART_COUNT; index++) {
         vdComHW_t* c = &vd_comHW[index];

@@ -1,6 +1,7 @@
 // The console of an ATxmega on serial channel 1, the USART that the compiler's channel
 // list names first (USARTC0, receiving on C.2, sending on C.3): polled output, set up by
 // the program's console opening routine before main().
+#include "../src/halt.h"
 #include "../src/serial.h"
 #include "xmega.h"
 
@@ -11,10 +12,8 @@ static uint8_t sent;
 
 // The divisor is the baud control word for the double-speed mode, the scale in its high
 // nibble and the selection below it, as the compiler computes it.
-void vdInitComN(uint8_t channel, uint16_t divisor, vdQueue_t* rxQueue, vdQueue_t* txQueue) {
-    (void)rxQueue;
-    (void)txQueue;
-    if (channel == 1) vdUsartSetUp(vdUsartOf(1), divisor, USART_CHSIZE_8BIT_gc);
+void vdOpenConsolePort(uint16_t divisor) {
+    vdUsartSetUp(vdUsartOf(1), divisor, USART_CHSIZE_8BIT_gc);
 }
 
 // A byte for a port whose transmitter is off goes nowhere, and the drain does not wait for it.
@@ -42,8 +41,16 @@ uint8_t vdGetCharHW(void) {
 }
 
 // Waits until the last byte has left the port.
-void vdConsoleDrain(void) {
+static inline VD_INLINE void Drain(void) {
     if (sent)
         while (!(USARTC0.STATUS & USART_TXCIF_bm))
             ;
+}
+
+void vdConsoleDrain(void) { Drain(); }
+
+// The program's end, in place of halt.c's: the console's last byte goes out first.
+void vdHalt(void) {
+    Drain();
+    vdSleepForGood();
 }

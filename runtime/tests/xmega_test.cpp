@@ -247,13 +247,17 @@ TEST(XmegaTest, ControlComDrivesFlowLinesThroughThePortRegisters) {
         vdtest::ScratchDir dir("vdxm");
         XmegaBuild build = Build(dir, Data + "/xmega/ctl_flow.bas", device);
         ASSERT_TRUE(Compiled(build));
-        for (const char* name : {"vdCtrlComHW", "vdFlowDefine", "vdComFlowTick"})
+        for (const char* name :
+             {"vdCtrlComHW", "vdFlowDefine", "vdComFlowTick", "vdComFlowTickSaved"})
             ASSERT_TRUE(build.symbols.count(name)) << name;
         const std::string define = build.Routine("vdFlowDefine");
         EXPECT_NE(define.find("sbiw r30, 0x08"), std::string::npos) << define;
         // The clock's interrupt (TCC1_CCA, vector 22) calls the channels' look at their
-        // transmit lines.
-        EXPECT_TRUE(build.Calls("__vector_22", "vdComFlowTick")) << build.Routine("__vector_22");
+        // transmit lines, through the entry that saves what a C routine may change.
+        EXPECT_TRUE(build.Calls("__vector_22", "vdComFlowTickSaved"))
+            << build.Routine("__vector_22");
+        EXPECT_TRUE(build.Calls("vdComFlowTickSaved", "vdComFlowTick"))
+            << build.Routine("vdComFlowTickSaved");
     }
 }
 

@@ -328,7 +328,7 @@ sweep() {
     else
         grep -v 'PWM8(' "$dir/body.txt" | split -l 50 -d - "$dir/part"
         programs=""
-        for program in "$dir"/part[0-9]*; do
+        for program in "$dir"/part[0-9][0-9]; do
             [ -s "$program" ] || continue
             write_program "$program.bas" 1 <"$program"
             programs="$programs ${program##*/}"
@@ -374,6 +374,9 @@ jobs=${JOBS:-3}
 for kind in $kinds; do
     running=0
     for target in $targets; do
+        # A folder of its own, emptied: a run in the folder of an earlier one sweeps no
+        # programs of that run.
+        rm -rf "${out:?}/$kind/$target"
         mkdir -p "$out/$kind/$target"
         if [ $running -ge "$jobs" ]; then wait -n; running=$((running - 1)); fi
         sweep "$kind" "$target" >"$out/$kind/$target/report.txt" 2>&1 &

@@ -123,6 +123,8 @@ public:
         Expression* operand = nullptr;
         std::string name;
         std::unique_ptr<Code> declaration;
+        // Declared in the wrapping type of its integral type (its use computes there).
+        bool wrapped = false;
     };
 
     // The operands in the order TQVM code computes them.

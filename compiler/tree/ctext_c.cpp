@@ -101,6 +101,13 @@ void GenerateCArithOperand(CodeGen* gen, Expression* operand, int32_t type, uint
         operand->GenerateCode(gen, type, text, flags);
         return;
     }
+    // A held operand takes the wrapping type where it is computed: converted at its use,
+    // after the calls that follow it, it would keep the C compiler from turning a
+    // recursion's last call into a loop.
+    if ((flags & CodeWrapped) && dynamic_cast<ExprCHeld*>(operand)) {
+        operand->GenerateCode(gen, type, text, CodeWrapped);
+        return;
+    }
     if (flags & CodeWrapped) text->Printf("(%s)", CWrapTypeName(type));
     operand->GenerateCode(gen, type, text, 0);
 }
@@ -384,7 +391,10 @@ void ExprCHeld::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t 
     const int32_t type = wanted == DtypeAny ? int32_t{operand->DataType()} : wanted;
     // An address (a method's object) keeps the pointer type its text has.
     const char* addressType = code->codeType == CodeTypeCpp ? "auto" : "__auto_type";
+    const bool wrapped = (flags & CodeWrapped) && IsCArithType(type);
+    flags &= ~CodeWrapped;
     const char* cType = type == DtypeRef                  ? addressType
+                        : wrapped                      ? CWrapTypeName(type)
                         : TypeHasAttr(type, AttrValue) ? DataTypeCName(type)
                                                        : nullptr;
     if (!cType) {
@@ -392,10 +402,14 @@ void ExprCHeld::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t 
         return;
     }
     if (!held->declaration) {
+        held->wrapped = wrapped;
         held->declaration = std::make_unique<Code>(code->codeType);
         held->declaration->Printf("%s %s = ", cType, held->name.c_str());
         operand->GenerateCode(gen, wanted, held->declaration.get(), flags);
         held->declaration->Append(";");
     }
+    // A use that wants the other form of a temporary already declared converts it.
+    if (held->wrapped != wrapped)
+        code->Printf("(%s)", wrapped ? CWrapTypeName(type) : DataTypeCName(type));
     code->Append(held->name.c_str());
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "compiler/model/alias.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/libfunc.h"
 #include "compiler/routines/libids.h"
@@ -264,6 +265,17 @@ void GenerateCEnclosed(CodeGen* gen, Expression* value, int32_t type, Code* out,
     if (enclose) out->Append("(");
     out->AppendCode(&text, 0);
     if (enclose) out->Append(")");
+}
+
+// ---- Strings ----
+
+Variable* CNamedRamString(Expression* value) {
+    auto* term = value && value->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(value) : nullptr;
+    if (!term || term->DataType() != DtypeStr || term->Arguments()) return nullptr;
+    if (term->TermClass() != TermVarRef && term->TermClass() != TermParmRef) return nullptr;
+    Variable* variable = term->VariableOf();
+    if (!variable || !variable->IsDirectlyNamed() || dynamic_cast<Alias*>(variable)) return nullptr;
+    return variable;
 }
 
 // ---- Operands computed in the order of TQVM code ----

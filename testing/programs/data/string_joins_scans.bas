@@ -21,6 +21,11 @@ Private Function Made() As String
     Made = "xaAbab"
 End Function
 
+' A text that value tracking cannot know, so that the program joins and reads it.
+Private Function Given(ByVal t As String) As String
+    Given = t
+End Function
+
 Public Sub Main()
     Dim s As String, t As String, p As String, i As Integer, n As Byte
     s = ""
@@ -28,17 +33,17 @@ Public Sub Main()
         s = s & "abc"
     Next
     Debug.Print CStr(Len(s)); " "; Right(s, 4) ' expect-console: 255 cabc
-    s = "ab"
+    s = Given("ab")
     s = s & s
     s = s & s & "c"
     Debug.Print s ' expect-console: ababababc
-    t = "zz"
+    t = Given("zz")
     s = s & "d"
-    s = s & CStr(12)
+    s = s & CStr(Len(t) * 6)
     Debug.Print s; " "; t ' expect-console: ababababcd12 zz
-    fixed = "ab"
+    fixed = Given("ab")
     fixed = fixed & "cdef"
-    bounded = "xyz"
+    bounded = Given("xyz")
     bounded = bounded & "1234"
     Debug.Print "["; fixed; "] ["; bounded; "]" ' expect-console: [ab  ] [xyz12]
     Call Shout("foo")                           ' expect-console: foo! 2
@@ -47,8 +52,8 @@ Public Sub Main()
         If Mid(bounded, i, 1) = "1" Or Mid(fixed, i, 1) = "b" Or Mid(s, i, 1) = "b" Then n = n + 1
     Next
     Debug.Print CStr(n) ' expect-console: 3
-    s = "aaab abcabc"
-    p = "aab"
+    s = Given("aaab abcabc")
+    p = Given("aab")
     Debug.Print CStr(StrFind(s, p)); " "; CStr(StrFind(s, "abc")); " "; CStr(StrFind(s, "abc", 7)) ' expect-console: 2 6 9
     Debug.Print CStr(StrFind(s, "abc", 10)); " "; CStr(StrFind(s, "c", 11)); " "; CStr(StrFind(p, s)) ' expect-console: 0 11 0
     Debug.Print CStr(StrFind(s, "ABC", 1, True)); " "; CStr(StrFind(Made(), "ab")); " "; CStr(StrFind("xxab", p & "")) ' expect-console: 6 5 0

@@ -579,7 +579,7 @@ void Variable::EmitStrAppend(CodeGen* gen, Code* out, Expression* rest) {
     out->Append("vdStrAppend(");
     EmitStrDesc(gen, out, nullptr, nullptr, true);
     out->Append(", ");
-    rest->GenerateCode(gen, DtypeStr, out, 0);
+    if (!rest->EmitKnownText(gen, out)) rest->GenerateCode(gen, DtypeStr, out, 0);
     out->Append(");");
 }
 

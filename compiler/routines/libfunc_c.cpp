@@ -33,6 +33,13 @@ bool DoubleForm(int32_t type) {
     return TargetDoubleType == DtypeDoub && (type == DtypeDoub || type == DtypeReal);
 }
 
+// The reader of one character of a String: a variable's value owns nothing to free, so
+// its read is made in line with no call (and a loop's scan keeps the variable in
+// registers).
+const char* CharReader(Expression* text) {
+    return CNamedRamString(text) ? "vdStrCharLent(" : "vdStrChar(";
+}
+
 }  // namespace
 
 // ---- The pieces of a call ----
@@ -374,7 +381,7 @@ bool LibFunc::EmitCCharOfMid(CodeGen* gen, Code* out, ExprList* args) {
     CCall call(this, gen, args, out, args ? args->GetProcedure() : nullptr);
     const ExprTerm* count = call.Count() == 3 ? call.Const(2) : nullptr;
     if (!count || !IsIntegralType(count->DataType()) || count->Word() != 1) return false;
-    call.Put("vdStrChar(");
+    call.Put(CharReader(call.Arg(0)));
     call.Gen(0, DtypeStr);
     call.Put(", ");
     call.Gen(1, DtypeUInt);
@@ -387,7 +394,7 @@ bool LibFunc::EmitCStringsAndMemory(CCall& call, int32_t id, int32_t& result) {
     switch (id) {
     case LibAsc:
         if (missing) return true;
-        call.Put("vdStrChar(");
+        call.Put(CharReader(call.Arg(0)));
         call.Gen(0, DtypeStr);
         call.NextOr(1, DtypeUInt, "1");
         call.Put(")");

@@ -466,12 +466,8 @@ void StmtAssign::GenerateC(CodeGen* gen, Code* out) {
 // whole before the join, so the characters it joins to are those s had).
 bool StmtAssign::GenerateCAppend(CodeGen* gen, Code* out) {
     if (TargetType() != DtypeStr || target->Kind() != ExprKindTerm) return false;
-    auto* term = static_cast<ExprTerm*>(target);
-    Variable* variable = term->VariableOf();
-    if (!variable || term->TermClass() != TermVarRef || term->Arguments() ||
-        !variable->IsDirectlyNamed() ||
-        dynamic_cast<Alias*>(variable))
-        return false;
+    Variable* variable = CNamedRamString(target);
+    if (!variable || static_cast<ExprTerm*>(target)->TermClass() != TermVarRef) return false;
     ExprSum joined(nullptr, value->GetBlock(), DtypeStr);
     joined.AddOperand(value, true);
     ExprList* operands = joined.Operands();

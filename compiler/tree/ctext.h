@@ -15,6 +15,7 @@
 
 class CodeGen;
 class ExprList;
+class Variable;
 
 // A value given as C text: what C output computes itself (a runtime routine's result, a
 // step of a loop) stored through the assignment of the variable it goes to.
@@ -89,6 +90,12 @@ bool CValueBounds(Expression* value, int32_t type, int64_t& low, int64_t& high);
 // 255 is only cast; any other is compared in place, with no call.
 void GenerateCByteLimit(CodeGen* gen, Expression* value, int32_t type, Code* out);
 
+// ---- Strings ----
+
+// The String variable in RAM that the expression names alone (no index, no member, no
+// alias), whose value lends its characters where they lie; null for any other.
+Variable* CNamedRamString(Expression* value);
+
 // ---- Values pasted beside an operator ----
 
 // Whether C text placed beside +, -, * or & must be enclosed: outside every bracket and
@@ -123,6 +130,8 @@ public:
         Expression* operand = nullptr;
         std::string name;
         std::unique_ptr<Code> declaration;
+        // Declared in the wrapping type of its integral type (its use computes there).
+        bool wrapped = false;
     };
 
     // The operands in the order TQVM code computes them.

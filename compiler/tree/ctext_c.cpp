@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "compiler/model/alias.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/libfunc.h"
 #include "compiler/routines/libids.h"
@@ -99,6 +100,13 @@ void GenerateCArithOperand(CodeGen* gen, Expression* operand, int32_t type, uint
     operand->SetParenthesise(true);
     if (IsCArithNode(operand, type)) {
         operand->GenerateCode(gen, type, text, flags);
+        return;
+    }
+    // A held operand takes the wrapping type where it is computed: converted at its use,
+    // after the calls that follow it, it would keep the C compiler from turning a
+    // recursion's last call into a loop.
+    if ((flags & CodeWrapped) && dynamic_cast<ExprCHeld*>(operand)) {
+        operand->GenerateCode(gen, type, text, CodeWrapped);
         return;
     }
     if (flags & CodeWrapped) text->Printf("(%s)", CWrapTypeName(type));
@@ -259,6 +267,17 @@ void GenerateCEnclosed(CodeGen* gen, Expression* value, int32_t type, Code* out,
     if (enclose) out->Append(")");
 }
 
+// ---- Strings ----
+
+Variable* CNamedRamString(Expression* value) {
+    auto* term = value && value->Kind() == ExprKindTerm ? static_cast<ExprTerm*>(value) : nullptr;
+    if (!term || term->DataType() != DtypeStr || term->Arguments()) return nullptr;
+    if (term->TermClass() != TermVarRef && term->TermClass() != TermParmRef) return nullptr;
+    Variable* variable = term->VariableOf();
+    if (!variable || !variable->IsDirectlyNamed() || dynamic_cast<Alias*>(variable)) return nullptr;
+    return variable;
+}
+
 // ---- Operands computed in the order of TQVM code ----
 
 namespace {
@@ -384,7 +403,10 @@ void ExprCHeld::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t 
     const int32_t type = wanted == DtypeAny ? int32_t{operand->DataType()} : wanted;
     // An address (a method's object) keeps the pointer type its text has.
     const char* addressType = code->codeType == CodeTypeCpp ? "auto" : "__auto_type";
+    const bool wrapped = (flags & CodeWrapped) && IsCArithType(type);
+    flags &= ~CodeWrapped;
     const char* cType = type == DtypeRef                  ? addressType
+                        : wrapped                      ? CWrapTypeName(type)
                         : TypeHasAttr(type, AttrValue) ? DataTypeCName(type)
                                                        : nullptr;
     if (!cType) {
@@ -392,10 +414,14 @@ void ExprCHeld::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t 
         return;
     }
     if (!held->declaration) {
+        held->wrapped = wrapped;
         held->declaration = std::make_unique<Code>(code->codeType);
         held->declaration->Printf("%s %s = ", cType, held->name.c_str());
         operand->GenerateCode(gen, wanted, held->declaration.get(), flags);
         held->declaration->Append(";");
     }
+    // A use that wants the other form of a temporary already declared converts it.
+    if (held->wrapped != wrapped)
+        code->Printf("(%s)", wrapped ? CWrapTypeName(type) : DataTypeCName(type));
     code->Append(held->name.c_str());
 }

@@ -487,6 +487,34 @@ void Expression::EmitStringLiteral(CodeGen* gen, Code* code, const char* text, u
         EmitVmStringLiteral(text, code, static_cast<int32_t>(length));
 }
 
+bool Expression::EmitTextAddress(CodeGen* gen, Code* code, const char* text, uint32_t length) {
+    const bool progMem = block && block->TargetUsesProgMem();
+    Module* module = GetModule();
+    if (module && (GetOptionFlags() & OptStringPooling)) {
+        code->Append("(const char *)");
+        module->EmitStringAddress(gen, text, code, length);
+        return progMem;
+    }
+    if (progMem) code->Append("VD_PSTR(");
+    // Backslashes and control characters are escaped too, so that the C text holds the
+    // literal's own bytes.
+    gen->EmitStringLiteral(reinterpret_cast<const uint8_t*>(text), length, code);
+    if (progMem) code->Append(")");
+    return progMem;
+}
+
+bool Expression::EmitKnownText(CodeGen* gen, Code* code) {
+    if (!(GetOptionFlags() & OptConstantFolding)) return false;
+    ExprTerm* value = GetConstValue(DtypeStr);
+    if (!value || value->TermClass() != TermString) return false;
+    const int32_t length = value->TextLength();
+    if (length <= 0 || length > 255) return false;
+    code->Append("vdStrConst(");
+    const bool progMem = EmitTextAddress(gen, code, value->Text(), static_cast<uint32_t>(length));
+    code->Printf(", %d, %s)", length, progMem ? "VD_PGM_STR" : "VD_RAM_STR");
+    return true;
+}
+
 ExprTerm* Expression::SetConstTerm(ExprTerm* term) {
     ForgetConstant();
     foldedFlag = true;

@@ -194,6 +194,12 @@ public:
     void EmitTempInit(CodeGen* gen, Code* code);
     void EmitTempDestroy(CodeGen* gen, Code* code);
     void EmitStringLiteral(CodeGen* gen, Code* code, const char* text, uint32_t length);
+    // C text: the address of a constant text's characters where the target keeps literals
+    // (through the string table when strings are pooled); true when that is program memory.
+    bool EmitTextAddress(CodeGen* gen, Code* code, const char* text, uint32_t length);
+    // C text of a String value whose text is known, as its address, length and kind, with
+    // nothing to read at run time; false (nothing written) for any other value.
+    bool EmitKnownText(CodeGen* gen, Code* code);
     // Stores a constant value (owned from now on) as the cache; answers it.
     ExprTerm* SetConstTerm(ExprTerm* term);
     // The constant value, or null. With noCache set the caller owns the answer.

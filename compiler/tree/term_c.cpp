@@ -44,20 +44,10 @@ bool ExprTerm::GenerateOutputCode(CodeGen* gen, Code* code, uint32_t) {
 // there, through the string table when strings are pooled.
 void ExprTerm::SendString(CodeGen* gen, Code* code, const char* text, uint32_t length) {
     if (!length) return;
-    bool progMem = block && block->TargetUsesProgMem();
-    const char* routine = progMem ? "vdSendPStrN" : "vdSendStrN";
-    Module* module = GetModule();
-    if (module && (GetOptionFlags() & OptStringPooling)) {
-        code->Printf("%s((const char *)", routine);
-        module->EmitStringAddress(gen, text, code, length);
-    } else {
-        code->Printf("%s(", routine);
-        if (progMem) code->Append("VD_PSTR(");
-        // Backslashes and control characters are escaped too, so that the C text
-        // sends the literal's own bytes.
-        gen->EmitStringLiteral(reinterpret_cast<const uint8_t*>(text), length, code);
-        if (progMem) code->Append(")");
-    }
+    Code address(code->codeType);
+    const bool progMem = EmitTextAddress(gen, &address, text, length);
+    code->Printf("%s(", progMem ? "vdSendPStrN" : "vdSendStrN");
+    code->AppendCode(&address, 0);
     code->Printf(", %u);\n", length);
 }
 

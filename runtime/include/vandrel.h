@@ -138,7 +138,6 @@ extern uint8_t vd_noinitKeep;
 void vdInitHeap(void);
 
 void* vdMemAlloc(uint16_t size);
-uint8_t vdMemGrow(void* p, uint16_t size);
 void vdMemFree(void* p);
 uint16_t vdHeapSize(void);
 uint32_t vdHeapFree(void);
@@ -457,9 +456,13 @@ vdString_t vdStrTemp(vdString_t* d);
 #define VD_STR_TEMP(x) vdStrTemp(&(x))
 
 // Values.
-vdString_t vdStrDesc(const vdString_t* d);
+vdString_t vdStrDesc(const vdString_t* d) VD_PURE;
 vdString_t vdStrProgMem(const char* lengthByte);
-vdString_t vdStrConst(const char* text, uint8_t length, uint8_t type);
+// A value made in line: a literal of known length passes no length byte to read.
+static inline vdString_t vdStrConst(const char* text, uint8_t length, uint8_t type) {
+    vdString_t s = {length, type, text};
+    return s;
+}
 // A value owned by its receiver with a copy of `length` characters in RAM (the type is
 // VD_TMP_STR).
 vdString_t vdMakeString(const char* text, uint16_t length, uint8_t type);
@@ -502,6 +505,19 @@ static inline uint8_t vdStrChar(vdString_t s, uint16_t position) {
     if (s.type == VD_AN_STR || s.type == VD_RAM_STR || s.type == VD_RES_STR)
         return (uint16_t)(position - 1) < s.len ? (uint8_t)s.data[position - 1] : 0;
     return vdStrCharOf(s, position);
+}
+// The same for a value that owns nothing (a variable's): no call at all, so that a scan
+// keeps the value in registers. 0 for memory never set up.
+static inline uint8_t vdStrCharLent(vdString_t s, uint16_t position) {
+    const uint16_t i = (uint16_t)(position - 1);
+#if defined(__AVR__)
+    if (s.type == VD_PGM_STR) return i < s.len ? pgm_read_byte(s.data + i) : 0;
+#else
+    if (s.type == VD_PGM_STR) return i < s.len ? (uint8_t)s.data[i] : 0;
+#endif
+    if (s.type == VD_AN_STR || s.type == VD_RAM_STR || s.type == VD_RES_STR)
+        return i < s.len ? (uint8_t)s.data[i] : 0;
+    return 0;
 }
 uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase);
 vdString_t vdStrSelect(uint8_t condition, vdString_t a, vdString_t b);

@@ -2,8 +2,7 @@
 // limit the heap runs from the limit to the top of RAM and the main task's stack lies
 // below the limit; without one the heap is the given number of bytes after the static
 // data and the stack grows down from the top of RAM.
-#include "vandrel.h"
-#include <stdlib.h>
+#include "heap.h"
 
 // The main task's stack top below a heap limit, null without one.
 uint8_t* vdMainStackTop;
@@ -54,9 +53,7 @@ uint16_t vdHeapStartAddr(void) { return (uint16_t)__malloc_heap_start; }
 
 uint16_t vdHeapEndAddr(void) { return (uint16_t)__malloc_heap_end; }
 
-// The allocator's own records: the top of the heap in use and its list of free chunks,
-// each led by its size.
-extern char* __brkval;
+// The allocator's list of free chunks, each led by its size (its heap top: heap.h).
 extern void* __flp;
 struct vdFreeChunk {
     size_t size;
@@ -65,22 +62,6 @@ struct vdFreeChunk {
 
 // The heap's top in use.
 static const char* HeapTop(void) { return __brkval ? __brkval : __malloc_heap_start; }
-
-// A block grows where it lies when it is the last in use and the heap has room above it:
-// its size record and the heap's top move. Otherwise nothing changes and the answer is 0.
-uint8_t vdMemGrow(void* p, uint16_t size) {
-    uint8_t grown = 0;
-    size_t* record = (size_t*)p - 1;
-    vdBeginAtomic if ((char*)p + *record == __brkval && __malloc_heap_end &&
-                      (char*)p + size <= __malloc_heap_end) {
-        if (size > *record) {
-            *record = size;
-            __brkval = (char*)p + size;
-        }
-        grown = 1;
-    }
-    vdEndAtomic return grown;
-}
 
 uint16_t vdFreeListAddr(void) { return (uint16_t)__flp; }
 

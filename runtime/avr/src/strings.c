@@ -2,7 +2,7 @@
 // in place), String values and who owns their characters (vandrel.h), and the
 // operations the generated code calls. A string holds at most 255 characters; longer
 // results are cut there. When the heap has no room for a result, the result is empty.
-#include "vandrel.h"
+#include "heap.h"
 #include <string.h>
 
 static const vdString_t emptyValue = {0, VD_RAM_STR, NULL};
@@ -76,11 +76,6 @@ vdString_t vdMakeString(const char* text, uint16_t length, uint8_t type) {
     (void)type;
     return Piece(vdStrConst(text, 0, VD_RAM_STR), 0,
                  (uint8_t)(length < VD_STR_MAX_LEN ? length : VD_STR_MAX_LEN));
-}
-
-vdString_t vdStrConst(const char* text, uint8_t length, uint8_t type) {
-    vdString_t s = {length, type, text};
-    return s;
 }
 
 vdString_t vdStrProgMem(const char* lengthByte) {
@@ -274,7 +269,7 @@ static void AppendInHeap(vdString_t* d, vdString_t value) {
     const uint8_t n = value.len < VD_STR_MAX_LEN - old ? value.len : (uint8_t)(VD_STR_MAX_LEN - old);
     if (n == 0) return;
     char* chars = (char*)d->data;
-    if (!chars || !vdMemGrow(chars, (uint16_t)(old + n))) {
+    if (!chars || !vdHeapGrowTo(chars, chars + old + n)) {
         chars = (char*)vdMemAlloc((uint16_t)(old + n));
         if (chars) {
             memcpy(chars, d->data, old);
@@ -289,11 +284,11 @@ static void AppendInHeap(vdString_t* d, vdString_t value) {
     d->len = (uint8_t)(old + n);
 }
 
-// s = s & value, with no new string: an allocated variable grows in the heap, a bounded
+// s = s & value for each kind of variable: an allocated one grows in the heap, a bounded
 // one takes what fits its capacity, a fixed one keeps its length and so its characters.
 // A variable of another kind (a parameter that reads a literal where it lies) is
 // assigned the joined value.
-void vdStrAppend(vdString_t* d, vdString_t value) {
+static VD_NO_INLINE void AppendAny(vdString_t* d, vdString_t value) {
     if (!IsDescriptor(value.type)) value = emptyValue;
     switch (d->type) {
     case VD_FX_STR: break;
@@ -312,6 +307,33 @@ void vdStrAppend(vdString_t* d, vdString_t value) {
     default: vdStrCopy(d, vdStrCat(vdStrDesc(d), value)); return;
     }
     Release(value);
+}
+
+// s = s & value, with no new string. The common case goes first and calls nothing but
+// the copy: an allocated variable whose characters are the heap's last block, a value
+// that lends its characters, and a join that fits a String; the characters go where the
+// variable's own end.
+void vdStrAppend(vdString_t* d, vdString_t value) {
+    const uint8_t kind = d->type;
+    const uint8_t lent = value.type;
+    char* const chars = (char*)d->data;
+    const uint8_t size = (uint8_t)(d->len + value.len);
+    // The join's length wraps around past VD_STR_MAX_LEN (255).
+    if ((kind != VD_AN_STR && kind != VD_RES_STR && kind != VD_TMP_STR) ||
+        (lent != VD_PGM_STR && lent != VD_RAM_STR && lent != VD_AN_STR && lent != VD_RES_STR) ||
+        !chars || size < value.len || !vdHeapGrowTo(chars, chars + size)) {
+        AppendAny(d, value);
+        return;
+    }
+    char* const at = chars + d->len;
+    d->len = size;
+#if defined(__AVR__)
+    if (lent == VD_PGM_STR) {
+        memcpy_P(at, value.data, value.len);
+        return;
+    }
+#endif
+    memmove(at, value.data, value.len);
 }
 
 static uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? (uint8_t)(c - 'a' + 'A') : c; }
@@ -399,7 +421,8 @@ uint8_t vdStrCharOf(vdString_t s, uint16_t position) {
 
 // The 1-based place of the pattern at or after `start`, or 0; an empty pattern is found
 // at the start itself, and the start 0 gives 255 (-1 as a Byte), as the device answers.
-uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase) {
+static VD_NO_INLINE uint8_t FindAny(vdString_t s, vdString_t pattern, uint8_t start,
+                                    uint8_t ignoreCase) {
     uint8_t found = 0;
     if (!pattern.len)
         found = start;
@@ -415,6 +438,36 @@ uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignor
     Release(s);
     Release(pattern);
     return found;
+}
+
+// The character of a lent value, read in line.
+static inline VD_INLINE uint8_t LentChar(const char* p, uint8_t type) {
+#if defined(__AVR__)
+    if (type == VD_PGM_STR) return pgm_read_byte(p);
+#endif
+    (void)type;
+    return (uint8_t)*p;
+}
+
+// The same for the common case, with no call: a text in RAM and a pattern that both lend
+// their characters, compared exactly; the text is scanned for the pattern's first
+// character where it lies.
+uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase) {
+    const uint8_t textLent = s.type == VD_RAM_STR || s.type == VD_AN_STR || s.type == VD_RES_STR;
+    const uint8_t patternLent = pattern.type == VD_PGM_STR || pattern.type == VD_RAM_STR ||
+                                pattern.type == VD_AN_STR || pattern.type == VD_RES_STR;
+    if (ignoreCase || !start || !pattern.len || !textLent || !patternLent)
+        return FindAny(s, pattern, start, ignoreCase);
+    if (pattern.len > s.len) return 0;
+    const char* const last = s.data + (s.len - pattern.len);
+    const uint8_t first = LentChar(pattern.data, pattern.type);
+    for (const char* at = s.data + start - 1; at <= last; at++) {
+        if ((uint8_t)*at != first) continue;
+        uint8_t i = 1;
+        while (i < pattern.len && (uint8_t)at[i] == LentChar(pattern.data + i, pattern.type)) i++;
+        if (i == pattern.len) return (uint8_t)(at - s.data + 1);
+    }
+    return 0;
 }
 
 vdString_t vdStrSelect(uint8_t condition, vdString_t a, vdString_t b) {

@@ -48,6 +48,11 @@ Sub Operands()
     Debug.Print CStr(x); " "; CStr(g)          ' expect-console: 58 54
     g = 0 : s = CStr(Tick(1)) & "-" & CStr(Tick(2))
     Debug.Print s; " "; CStr(g)                ' expect-console: 1-2 12
+    ' An operand computed ahead of a later call wraps around as any other.
+    g = 0 : x = Tick(30000) + Tick(30000)
+    Debug.Print CStr(x); " "; CStr(g)          ' expect-console: -5536 330000
+    g = 0
+    Debug.Print CStr(CLng(Tick(30000)) * 100000 + CLng(Tick(2))) ' expect-console: -1294967294
 End Sub
 
 ' An assignment computes its value before the index that places its target.

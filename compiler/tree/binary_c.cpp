@@ -104,12 +104,12 @@ bool IsRawTruth(Expression* e) {
     return IsRawTruth(node->Left()) || IsRawTruth(node->Right());
 }
 
-// A divisor of a signed type that may be -1 (no constant, or -1 itself): C leaves the
-// lowest value divided by it undefined.
-bool MayBeMinusOne(Expression* divisor, int32_t type) {
-    ExprTerm* k = divisor->GetConstValue(DtypeAny);
+// An operand of a signed type that is the constant with every bit set (-1): Xor with it
+// is the complement of the other operand.
+bool IsAllOnes(Expression* operand, int32_t type) {
+    ExprTerm* k = operand->GetConstValue(DtypeAny);
     const uint32_t ones = type == DtypeInt ? 0xFFFFu : 0xFFFFFFFFu;
-    return !k || (k->Word() & ones) == ones;
+    return k && IsIntegralValue(k->TermClass()) && (k->Word() & ones) == ones;
 }
 
 }  // namespace
@@ -188,11 +188,20 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* c
     } else if ((op == OpAdd || op == OpSub || op == OpMul) && IsCArithType(type)) {
         GenerateCArith(gen, type, flags, &text);
     } else if (const char* division = CSignedDivisionName(op, leftType);
-               division && (op == OpIntDiv || op == OpMod) && MayBeMinusOne(right, leftType)) {
+               division && (op == OpIntDiv || op == OpMod)) {
         text.Printf("%s(", division);
         GenerateCOperand(gen, left, leftType, &text);
         text.Append(", ");
         GenerateCOperand(gen, right, rightType, &text);
+        text.Append(")");
+    } else if (const char* complement = op == OpXor ? CSignedNotName(type) : nullptr;
+               complement && (IsAllOnes(left, type) || IsAllOnes(right, type))) {
+        // C's ^ -1 is a complement to the C compiler, with the faults of its own ~.
+        text.Printf("%s(", complement);
+        if (IsAllOnes(right, type))
+            GenerateCOperand(gen, left, leftType, &text);
+        else
+            GenerateCOperand(gen, right, rightType, &text);
         text.Append(")");
     } else {
         bool enclose = parenthesise && !booleanValueFlag;

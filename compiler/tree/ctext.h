@@ -70,8 +70,14 @@ bool OpenCArith(Code* text, int32_t type, CArith kind, uint32_t flags, bool encl
 const char* CShiftName(bool left, int32_t type);
 // The runtime's quotient or remainder of a signed type that defines the lowest value
 // divided by -1 as TQVM code computes it (the value itself, remainder 0); null for a type
-// whose C division is defined for every divisor but 0.
+// whose C division is defined for every divisor but 0. A signed quotient by a constant
+// takes it too: C's own operator would let the C compiler move a negation out of a
+// dividend that a cast made signed and onto the divisor, as if it could not wrap.
 const char* CSignedDivisionName(int32_t op, int32_t type);
+// The runtime's complement of a signed type: C's own ~ would let the C compiler rewrite
+// the complement of a value that a cast made signed (of -x, of x - 1) as a signed step
+// that must not overflow. Null for any other type.
+const char* CSignedNotName(int32_t type);
 // Appends an operand of a modular operation of the type: an operation of the same type
 // takes the flags on; any other operand is cast to the wrapping type when CodeWrapped
 // asks for it.

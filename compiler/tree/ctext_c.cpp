@@ -95,6 +95,11 @@ const char* CSignedDivisionName(int32_t op, int32_t type) {
     return nullptr;
 }
 
+const char* CSignedNotName(int32_t type) {
+    if (type == DtypeInt) return "vdNotI";
+    return type == DtypeLong ? "vdNotL" : nullptr;
+}
+
 void GenerateCArithOperand(CodeGen* gen, Expression* operand, int32_t type, uint32_t flags,
                            Code* text) {
     operand->SetParenthesise(true);

@@ -11,6 +11,7 @@
 #include "compiler/tree/blkstmt.h"
 #include "compiler/tree/ctext.h"
 #include "compiler/tree/term.h"
+#include "compiler/tree/unary.h"
 
 namespace {
 
@@ -93,16 +94,32 @@ void StmtFor::EmitLoopC(CodeGen* gen, Code* text) {
     }
     text->Append("; ");
     controlText(text);
-    if (unitStep) {
+    auto stepText = [&](Code* code) {
+        if (constantStep)
+            constantStep->GenerateCode(gen, controlType, code, 0);
+        else if (stepTemp)
+            stepTemp->EmitCName(gen, code, 0);
+        else
+            step->GenerateCode(gen, controlType, code, 0);
+    };
+    if (IsSignedType(controlType)) {
+        // An Integer or Long counter steps past its type's end by wrapping around, as
+        // TQVM code steps it: C's ++ and += would overflow.
+        const char* wrap = CWrapTypeName(controlType);
+        text->Printf(" = (%s)((%s)", DataTypeCName(controlType), wrap);
+        controlText(text);
+        if (unitStep) {
+            text->Append(Downward() ? " - 1)" : " + 1)");
+        } else {
+            text->Printf(" + (%s)(", wrap);
+            stepText(text);
+            text->Append("))");
+        }
+    } else if (unitStep) {
         text->Append(Downward() ? "--" : "++");
     } else {
         text->Append(" += ");
-        if (constantStep)
-            constantStep->GenerateCode(gen, controlType, text, 0);
-        else if (stepTemp)
-            stepTemp->EmitCName(gen, text, 0);
-        else
-            step->GenerateCode(gen, controlType, text, 0);
+        stepText(text);
     }
     text->Append(")\n");
     gen->EmitIndent(depth, text);

@@ -805,7 +805,13 @@ void ExprUnary::GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* co
     if (type == DtypeIntegral) type = DtypeLong;
     if (type == DtypeReal) type = DtypeSng;
     const bool arith = op == OpNot || op == OpSub || op == OpIncrement || op == OpDecrement;
-    if (arith && IsCArithType(type) && !(op == OpNot && type == DtypeByte)) {
+    const char* signedNot = op == OpNot ? CSignedNotName(type) : nullptr;
+    if (signedNot) {
+        text.Printf("%s(", signedNot);
+        operand->GenerateCode(gen, type, &text, 0);
+        text.Append(")");
+        from = type;
+    } else if (arith && IsCArithType(type) && !(op == OpNot && type == DtypeByte)) {
         if (op == OpSub && type == DtypeBit)
             operand->GenerateCode(gen, type, &text, 0);
         else

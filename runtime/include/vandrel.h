@@ -237,7 +237,9 @@ static inline int16_t vdShrI(int16_t v, uint8_t n) {
 }
 static inline int32_t vdShrL(int32_t v, uint8_t n) { return n >= 32 ? (v < 0 ? -1 : 0) : v >> n; }
 // Signed quotients and remainders: the lowest value divided by -1 is itself (wrapped
-// around), its remainder 0, where C leaves both undefined.
+// around), its remainder 0, where C leaves both undefined. Every signed quotient goes
+// through them, by a constant too: the C compiler would rewrite the quotient of a value
+// that a cast made signed (-x / 2) as one of the value before it wrapped (x / -2).
 static inline int16_t vdDivI(int16_t a, int16_t b) {
     return b == -1 ? (int16_t)(0u - (uint16_t)a) : (int16_t)(a / b);
 }
@@ -250,6 +252,11 @@ static inline int32_t vdModL(int32_t a, int32_t b) { return b == -1 ? 0 : a % b;
 // gives it, where C leaves it undefined.
 static inline int16_t vdAbsI(int16_t v) { return (int16_t)(v < 0 ? 0u - (uint16_t)v : (uint16_t)v); }
 static inline int32_t vdAbsL(int32_t v) { return (int32_t)(v < 0 ? 0ul - (uint32_t)v : (uint32_t)v); }
+// The complement of an Integer or Long, taken where the C compiler cannot see the operand's
+// own text: it would rewrite the complement of a value that a cast made signed (of -x, of
+// x - 1) as a signed step that must not overflow, and reason from that on.
+static inline int16_t vdNotI(int16_t x) { return (int16_t)~x; }
+static inline int32_t vdNotL(int32_t x) { return ~x; }
 int32_t vdPowI(int32_t base, int32_t exponent);
 uint32_t vdPowUI(uint32_t base, uint32_t exponent);
 void vdMemSet(void* p, uint8_t value, uint16_t n);

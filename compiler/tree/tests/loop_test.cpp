@@ -41,7 +41,7 @@ TEST_F(LoopTest, ForWithUnitStep) {
     const std::string text = C();
     EXPECT_EQ(text,
               "\tvv_x = 0;\n"
-              "\tfor (vv_i = 1; vv_i <= 10; vv_i++)\n\t{\n\t\tvv_x = (int16_t)((unsigned)vv_x + vv_i);\n\t}\n");
+              "\tfor (vv_i = 1; vv_i <= 10; vv_i = (int16_t)((unsigned)vv_i + 1))\n\t{\n\t\tvv_x = (int16_t)((unsigned)vv_x + vv_i);\n\t}\n");
     EXPECT_EQ(RunC("int16_t vv_x, vv_i;", text, "\twork();\n\tprintf(\"%d %d\", vv_x, vv_i);"),
               "55 11");
 }
@@ -119,7 +119,8 @@ TEST_F(LoopTest, ForWithVariableStep) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find("\t\tfor (vv_i = 1; _vv_forStepDownTemp00 ? (vv_i >= _vv_forEndTemp00) : "
-                        "(vv_i <= _vv_forEndTemp00); vv_i += _vv_forStepTemp00)\n"),
+                        "(vv_i <= _vv_forEndTemp00); vv_i = (int16_t)((unsigned)vv_i + "
+                        "(unsigned)(_vv_forStepTemp00)))\n"),
               std::string::npos)
         << text;
 }

@@ -320,7 +320,8 @@ TEST_F(OperatorTest, UnaryCText) {
         {Unary(OpNot, Var("b", DtypeBool)), DtypeBool, "vdNot8(b)"},
         {Unary(OpNot, Var("b", DtypeBool)), DtypeAny, "vdNot8(b)"},
         {Unary(OpNot, test), DtypeBool, "VD_INV_BOOL(x)"},
-        {Unary(OpNot, Var("x", DtypeInt)), DtypeInt, "~x"},
+        {Unary(OpNot, Var("x", DtypeInt)), DtypeInt, "vdNotI(x)"},
+        {Unary(OpNot, Var("x", DtypeLong)), DtypeLong, "vdNotL(x)"},
         {Unary(OpSub, minus5), DtypeInt, "(int16_t)(-(unsigned)-5)"},
         {Unary(OpSub, Var("x", DtypeLong)), DtypeLong, "(int32_t)(-(uint32_t)x)"},
         {Unary(OpSub, Var("x", DtypeULong)), DtypeULong, "-x"},
@@ -837,6 +838,8 @@ TEST_F(OperatorTest, BinaryCText) {
     ExprBinary* tests = Binary(OpAnd, Unary(OpNonZero, Var("a", DtypeInt)),
                                Binary(OpOr, Unary(OpNonZero, Var("b", DtypeInt)),
                                       Binary(OpLt, Var("a", DtypeInt), Var("b", DtypeInt))));
+    ExprTerm* minusOne = ExprTerm::NewInteger(main, 1);
+    minusOne->NegateConst();
     TextCase cases[] = {
         {strings, DtypeBool, "VD_BOOL(vdStrCmp(s1, s2, VD_FALSE) > 0)"},
         {truths, DtypeBool, "VD_BOOL(p != q)"},
@@ -854,8 +857,9 @@ TEST_F(OperatorTest, BinaryCText) {
         {Binary(OpPow, Var("a", DtypeSng), Var("b", DtypeSng)), DtypeSng, "pow(a, b)"},
         {flagged, DtypeBool, "VD_BOOL(a == b)"},
         {Binary(OpIntDiv, Var("a", DtypeLong), Var("b", DtypeLong)), DtypeLong, "vdDivL(a, b)"},
-        {Binary(OpMod, Var("a", DtypeInt), ExprTerm::NewInteger(main, 7)), DtypeInt, "a % 7"},
+        {Binary(OpMod, Var("a", DtypeInt), ExprTerm::NewInteger(main, 7)), DtypeInt, "vdModI(a, 7)"},
         {Binary(OpXor, Var("a", DtypeByte), Var("b", DtypeByte)), DtypeInt, "(int16_t)(a ^ b)"},
+        {Binary(OpXor, minusOne, Var("a", DtypeLong)), DtypeLong, "vdNotL(a)"},
         {Binary(OpNe, Var("a", DtypeByte), Var("b", DtypeByte)), DtypeBool, "a != b"},
     };
     for (TextCase& c : cases) {

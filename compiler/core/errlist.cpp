@@ -1,6 +1,7 @@
 #include "compiler/core/errlist.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "compiler/core/module.h"
@@ -30,6 +31,18 @@ const char* PrefixOfKind(int32_t kind) {
     }
 }
 
+// What makes two messages one: their module or file, line, kind and text.
+std::string HeldKey(const Module* module, const char* fileName, uint32_t line, int32_t kind,
+                    const std::string& text) {
+    std::string key = std::to_string(reinterpret_cast<uintptr_t>(module));
+    key += '\0';
+    key += fileName ? fileName : "";
+    key += '\0';
+    key += std::to_string(line) + ' ' + std::to_string(kind);
+    key += '\0';
+    return key + text;
+}
+
 bool SameText(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
 
 }  // namespace
@@ -45,6 +58,7 @@ ErrList::~ErrList() { Release(); }
 void ErrList::Release() {
     for (Entry* e : entries) delete e;
     entries.clear();
+    held.clear();
     count = 0;
     sorted = false;
 }
@@ -59,6 +73,12 @@ int32_t ErrList::Add(Module* module, const char* fileName, uint32_t line, int32_
         char buffer[MessageBufferSize];
         std::vsnprintf(buffer, sizeof buffer, format, args);
         e->text = buffer;
+    }
+    // A message the list already holds prints once; stored again (a pass that looks at a
+    // statement twice) it would only count towards the limit.
+    if (!held.insert(HeldKey(module, fileName, line, kind, e->text)).second) {
+        delete e;
+        return count;
     }
     entries.push_back(e);
     count++;
@@ -158,6 +178,7 @@ void ErrList::MoveTo(ErrList& other) {
     }
     other.sorted = false;
     entries.clear();
+    held.clear();
     count = 0;
     sorted = false;
 }

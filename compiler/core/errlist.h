@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <source_location>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class Module;
@@ -84,6 +85,8 @@ private:
     int32_t count = 0;
     int32_t limit = 100;
     std::vector<Entry*> entries;
+    // The keys of the messages held, so that a repeat is found without a search.
+    std::unordered_set<std::string> held;
 };
 
 // A fault of the compiler itself; thrown by pointer, freed by the catcher.

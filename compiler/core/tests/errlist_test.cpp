@@ -113,6 +113,26 @@ TEST(ErrList, LimitThrowsOnTheMessageThatReachesIt) {
     EXPECT_THROW(AddAt(one, "f", 1, MsgError, "first"), ErrException);
 }
 
+// A message the list already holds (a pass that looks at a statement again reports it
+// again) is held once: it counts once towards the limit and prints once, also when another
+// message of its line came between.
+TEST(ErrList, RepeatsAreHeldOnceAndDoNotReachTheLimit) {
+    ErrList list;
+    list.SetLimit(6);
+    for (int pass = 0; pass < 4; pass++)
+        for (uint32_t line = 1; line <= 4; line++)
+            AddAt(list, "f", line, MsgWarning, "2|uninitialized");
+    EXPECT_EQ(list.Count(), 4);
+    AddAt(list, "f", 2, MsgNotice, "between");
+    EXPECT_EQ(AddAt(list, "f", 2, MsgWarning, "2|uninitialized"), 5);
+    EXPECT_EQ(Capture([&](FILE* f) { list.Print(f, true, nullptr); }),
+              "f:1: Warning(2): uninitialized\n"
+              "f:2: Warning(2): uninitialized\n"
+              "f:2: Notice: between\n"
+              "f:3: Warning(2): uninitialized\n"
+              "f:4: Warning(2): uninitialized\n");
+}
+
 TEST(ErrList, LongMessagesAreCutUnlessPassedWhole) {
     std::string longText(1500, 'x');
     ErrList list;

@@ -340,7 +340,7 @@ TEST_F(ProgVarTest, SourcesAndTheirMessages) {
     EXPECT_EQ(NewMessages(),
               "5: Program Memory item \"none\" has no initialization\n"
               "6: can't locate Program Memory initialization file \"nowhere.dat\"\n"
-              "7: Program Memory item \"twice\" is initialized more than once\n"
+              // Both second initialisations report at the item's line: held once.
               "7: Program Memory item \"twice\" is initialized more than once\n"
               "11: can't locate Program Memory initialization file \"nowhere.dat\"\n");
 }

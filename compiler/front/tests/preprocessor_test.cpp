@@ -66,8 +66,7 @@ const StreamCase Cases[] = {
      "7: overflow in conditional expression\n"
      "10: overflow in conditional expression\n"
      "13: division by zero in conditional expression\n"
-     "16: Integer value overflow\n"
-     "16: Integer value overflow\n"
+     "16: Integer value overflow\n"  // two constants of the line, held once
      "19: overflow in conditional expression\n"
      "22: overflow in expression\n"
      "23: overflow in conditional expression\n"},

@@ -80,7 +80,7 @@ const TokenCase Cases[] = {
      "&B1010_0101 &x11 &B_1 &B1_\n",
      LangVandrel,
      {{TokInteger, "165"}, {TokInteger, "3"}, {TokInteger, "1"}, {TokInteger, "1"}, {TokEol, Eol}},
-     "1: Underscores in binary constants may only be used to separate groups of binary digits\n"
+     // Two such constants on one line: the message is held once.
      "1: Underscores in binary constants may only be used to separate groups of binary digits\n"},
     {"an & without digits is the operator",
      "a & &Hz\n",

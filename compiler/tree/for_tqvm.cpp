@@ -246,7 +246,6 @@ void StmtFor::EmitIncrement(CodeGen* gen, Code* out) {
         }
         if (controlType == DtypeNibble && !(inPlaceIncrement && unitStep)) out->EmitByte(MASK_N);
     }
-    EmitUnwind(gen, out);
     out->EmitJumpTo(loopBack, JMP);
 }
 
@@ -296,6 +295,8 @@ void StmtNext::GenerateCode(CodeGen* gen, Code* out) {
     if (!out) return;
     Statement::GenerateCode(gen, out);
     if (!forStatement) ThrowInternal("missing For statement for Next", line, GetModule());
+    // The pass's objects go before the step, which may leave the loop.
+    forStatement->EmitUnwind(gen, out);
     if (!out->IsC()) forStatement->EmitIncrement(gen, out);
     MarkCodeEnd(out);
 }

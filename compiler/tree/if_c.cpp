@@ -50,6 +50,7 @@ void StmtConditional::GenerateC(CodeGen* gen, Code* out) {
     out->Append("{\n");
     EmitCDefinitions(gen, out, BlockDefinitionFlags);
     Block::GenerateCode(gen, out);
+    EmitUnwind(gen, out);
     gen->EmitIndent(depth, out);
     out->Append("}\n");
 }

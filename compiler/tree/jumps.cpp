@@ -263,6 +263,9 @@ Statement* StmtExit::CollectLeaveCode(CodeGen* gen, Code* scratch, bool& crossed
         b->EmitLeaveCode(gen, scratch);
         b->EmitSymbolCleanup(gen, scratch);
     }
+    // A loop's end destroys nothing (its passes do): the objects of the pass left go here.
+    // A procedure's end destroys its own.
+    if (exitKind == ExitFor || exitKind == ExitDo) exitedBlock->EmitUnwind(gen, scratch);
     return end;
 }
 

@@ -5,6 +5,7 @@
 #include "compiler/core/errlist.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/routines/label.h"
+#include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/blkstmt.h"
 #include "compiler/tree/jumps.h"
@@ -54,6 +55,10 @@ void StmtEnd::GenerateCode(CodeGen* gen, Code* out) {
     if (out->IsC() && exitLabelNeeded && block) block->AddExitEnd(this);
     if (endKind == EndProcedure || endKind == EndObjects) {
         if (!block) ThrowInternal("missing block", line, GetModule());
+        // Exit Sub and Exit Function land in front of the destruction of the objects, as
+        // TQVM code's jump to this statement does.
+        if (endKind == EndProcedure && out->IsC())
+            if (Procedure* procedure = GetProcedure()) procedure->EmitExitLabel(gen, out);
         block->EmitUnwind(gen, out);
     } else if (endKind == EndSelect && !out->IsC()) {
         if (!block) ThrowInternal("missing block", line, GetModule());

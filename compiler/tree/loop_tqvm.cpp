@@ -46,7 +46,13 @@ void StmtLoop::GenerateCode(CodeGen* gen, Code* out) {
                 kind = result == 0 ? JumpAlways : JumpNone;
         }
     }
-    if (out->IsC()) return;
+    // A pass ends at the test that goes back to the top: the objects the body made are
+    // destroyed there. A test at the top comes before the body has made any.
+    const bool passEnds = target == LoopTop;
+    if (out->IsC()) {
+        if (passEnds) block->EmitUnwind(gen, out);
+        return;
+    }
     if (kind == JumpWhenTrue || kind == JumpWhenFalse) {
         if (!condition) ThrowInternal("missing condition expression", line, GetModule());
         condition->GenerateCode(gen, DtypeBool, out, 0);
@@ -60,7 +66,7 @@ void StmtLoop::GenerateCode(CodeGen* gen, Code* out) {
         destination = block ? block->FirstStatement() : nullptr;
         if (!destination) ThrowInternal("missing target statement", line, GetModule());
     }
-    block->EmitUnwind(gen, out);
+    if (passEnds) block->EmitUnwind(gen, out);
     static const uint8_t Jumps[] = {JMP, BRA_T, BRA_F};
     if (kind != JumpNone) out->HoldJump(destination, Jumps[kind]);
     MarkCodeEnd(out);

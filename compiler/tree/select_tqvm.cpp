@@ -295,6 +295,6 @@ void StmtCase::EmitLeaveCode(CodeGen* gen, Code* out) {
 void StmtEndCase::GenerateCode(CodeGen* gen, Code* out) {
     if (!out) return;
     Statement::GenerateCode(gen, out);
-    if (!out->IsC() && block) block->EmitUnwind(gen, out);
+    if (block) block->EmitUnwind(gen, out);
     MarkCodeEnd(out);
 }

@@ -885,6 +885,13 @@ void Block::EmitCDefinitions(CodeGen* gen, Code* out, uint32_t flags) {
     if (symbols && WritesC(gen)) symbols->EmitCDefinitions(gen, out, nullptr, flags, 0);
 }
 
+// PBasic's RETURN jumps back into the block that made the GOSUB, from outside it: there
+// the locals are static (the program is one function, never entered twice), so that the
+// jump neither enters their scope nor finds their values gone.
+uint32_t Block::LocalDefinitionFlags() const {
+    return DefDefinition | DefWithTypes | (LanguageMode() == LangPBasic ? DefLasting : 0);
+}
+
 void Block::EmitUndefs(CodeGen* gen, Code* out) {
     if (symbols && WritesC(gen)) symbols->EmitUndefs(gen, out, nullptr);
 }

@@ -128,6 +128,8 @@ public:
     void SetName(const char* text);
     void SetKindName(const char* text);
     void EmitCDefinitions(CodeGen* gen, Code* out, uint32_t flags);
+    // The C definition flags of the locals of a statement block.
+    uint32_t LocalDefinitionFlags() const;
     void EmitUndefs(CodeGen* gen, Code* out);
     void EmitStringLiteral(CodeGen* gen, const char* text, Code* out, uint32_t length);
     void EmitStringAddress(CodeGen* gen, const char* text, Code* out, uint32_t length);

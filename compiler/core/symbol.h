@@ -86,6 +86,9 @@ enum CDefMode : uint32_t {
     DefTypesOnly = 0x400,
     // The table pass writes type declarations beside the other definitions.
     DefWithTypes = 0x800,
+    // Locals of a block that jumps enter from outside: they keep their storage for the
+    // program's run (static), so that a jump back into the block finds their values.
+    DefLasting = 0x1000,
 };
 
 // Visibility given by the holding table.

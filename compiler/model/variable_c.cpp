@@ -60,7 +60,8 @@ bool Variable::CStorageWord(uint32_t mode, bool own, const char*& word) const {
         word = "extern";
     else if (exportedPrivate)
         word = nullptr;
-    else if (scope == VisModule || (scope == VisLocal && storageClass == StorageStatic))
+    else if (scope == VisModule ||
+             (scope == VisLocal && (storageClass == StorageStatic || (mode & DefLasting))))
         word = "static";
     else if (!(storageClass == StorageStatic || IsReferenced() || IsKept()))
         return false;

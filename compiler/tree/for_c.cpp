@@ -13,12 +13,6 @@
 #include "compiler/tree/term.h"
 #include "compiler/tree/unary.h"
 
-namespace {
-
-constexpr uint32_t BlockDefinitionFlags = 2049;
-
-}  // namespace
-
 bool StmtFor::StartComesFirst() const {
     return CSequence::HeldOperands({start, endTemp ? end : nullptr, stepTemp ? step : nullptr})[0];
 }
@@ -196,7 +190,7 @@ void StmtFor::GenerateC(CodeGen* gen, Code* out) {
     }
     const auto depth = static_cast<uint32_t>(Depth());
     Code text(out->codeType);
-    EmitCDefinitions(gen, &text, BlockDefinitionFlags);
+    EmitCDefinitions(gen, &text, LocalDefinitionFlags());
     if (LanguageMode() == 2) {
         EmitPBasicLoopC(gen, &text);
         cHeadWritten = text.length;

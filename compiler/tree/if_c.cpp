@@ -5,13 +5,6 @@
 #include "compiler/tree/blkstmt.h"
 #include "compiler/tree/expression.h"
 
-namespace {
-
-// The definition flags of the locals of a statement block.
-constexpr uint32_t BlockDefinitionFlags = 2049;
-
-}  // namespace
-
 void StmtIf::GenerateC(CodeGen* gen, Code* out) {
     Statement::GenerateCode(gen, out);
     const auto depth = static_cast<uint32_t>(Depth());
@@ -48,7 +41,7 @@ void StmtConditional::GenerateC(CodeGen* gen, Code* out) {
     out->Append("\n");
     gen->EmitIndent(depth, out);
     out->Append("{\n");
-    EmitCDefinitions(gen, out, BlockDefinitionFlags);
+    EmitCDefinitions(gen, out, LocalDefinitionFlags());
     Block::GenerateCode(gen, out);
     EmitUnwind(gen, out);
     gen->EmitIndent(depth, out);

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint32_t BlockDefinitionFlags = 2049;
-
 // The condition of a C loop test, negated when the loop continues while it is false.
 void WriteTest(CodeGen* gen, Code* out, Expression* condition, bool negate) {
     if (negate) {
@@ -25,7 +23,7 @@ void StmtDo::GenerateC(CodeGen* gen, Code* out) {
     Statement::GenerateCode(gen, out);
     const auto depth = static_cast<uint32_t>(Depth());
     Code prologue(out->codeType), loop(out->codeType), epilogue(out->codeType);
-    EmitCDefinitions(gen, &prologue, BlockDefinitionFlags);
+    EmitCDefinitions(gen, &prologue, LocalDefinitionFlags());
     GeneratePrologue(gen, &prologue);
     StmtLoop* test = testStatement;
     Expression* condition = test ? test->Condition() : nullptr;

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint32_t BlockDefinitionFlags = 2049;
-
 const char* OperatorText(int32_t op) {
     switch (op) {
     case OpEq: return " == ";
@@ -107,7 +105,7 @@ void StmtSelect::GenerateC(CodeGen* gen, Code* out) {
     temp->InferType(0);
     gen->EmitIndent(depth, out);
     out->Append("{\n");
-    cValueTemp->EmitCDefinition(depth + 1, gen, out, BlockDefinitionFlags);
+    cValueTemp->EmitCDefinition(depth + 1, gen, out, LocalDefinitionFlags());
     out->Append("\n");
     cValueTemp->EmitClear(gen, out);
     gen->EmitIndent(depth + 1, out);

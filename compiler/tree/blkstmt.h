@@ -278,6 +278,10 @@ public:
     bool CanLeave() const override;
 
     StmtLoop* TestStatement() const { return testStatement; }
+    // C: a test at the bottom of a pass that destroys objects is kept in a flag before
+    // they go, and the loop tests the flag.
+    bool HoldsTestInC(CodeGen* gen);
+    void WriteHeldTest(Code* out) const;
     int32_t HeadExit() const { return headExit; }
     int32_t EndExit() const { return endExit; }
 
@@ -331,6 +335,9 @@ public:
     int32_t Sense() const { return sense; }
 
 private:
+    // The end of a pass in C: the objects of the pass go, after the test when it is held.
+    void GenerateC(CodeGen* gen, Code* out);
+
     // The small fields first: they take the free bytes at the end of the statement base.
     // One of LoopSense, one of LoopTarget, and the outcome as Outcome gives it.
     int8_t sense;

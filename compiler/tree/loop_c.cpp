@@ -19,6 +19,28 @@ void WriteTest(CodeGen* gen, Code* out, Expression* condition, bool negate) {
 
 }  // namespace
 
+bool StmtDo::HoldsTestInC(CodeGen* gen) {
+    StmtLoop* test = testStatement;
+    if (!test || !test->Condition() || test->Target() != LoopTop) return false;
+    Code unwind(CodeTypeC);
+    EmitUnwind(gen, &unwind);
+    return unwind.length != 0;
+}
+
+void StmtDo::WriteHeldTest(Code* out) const { out->Printf("vd_loopTest%u", BlockNumber()); }
+
+void StmtLoop::GenerateC(CodeGen* gen, Code* out) {
+    auto* loop = static_cast<StmtDo*>(block);
+    if (condition && loop->HoldsTestInC(gen)) {
+        gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
+        loop->WriteHeldTest(out);
+        out->Append(" = ");
+        WriteTest(gen, out, condition, sense == LoopWhenFalse);
+        out->Append(";\n");
+    }
+    block->EmitUnwind(gen, out);
+}
+
 void StmtDo::GenerateC(CodeGen* gen, Code* out) {
     Statement::GenerateCode(gen, out);
     const auto depth = static_cast<uint32_t>(Depth());
@@ -28,6 +50,13 @@ void StmtDo::GenerateC(CodeGen* gen, Code* out) {
     StmtLoop* test = testStatement;
     Expression* condition = test ? test->Condition() : nullptr;
     const bool atTop = condition && test->Target() == LoopBottom;
+    const bool held = HoldsTestInC(gen);
+    if (held) {
+        gen->EmitIndent(depth + 1, &prologue);
+        prologue.Append("uint8_t ");
+        WriteHeldTest(&prologue);
+        prologue.Append(";\n");
+    }
     gen->EmitIndent(depth, &loop);
     if (!condition) {
         loop.Append("while (1)\n");
@@ -44,7 +73,10 @@ void StmtDo::GenerateC(CodeGen* gen, Code* out) {
     gen->EmitIndent(depth, &loop);
     if (condition && !atTop) {
         loop.Append("} while (");
-        WriteTest(gen, &loop, condition, test->Sense() == LoopWhenFalse);
+        if (held)
+            WriteHeldTest(&loop);
+        else
+            WriteTest(gen, &loop, condition, test->Sense() == LoopWhenFalse);
         loop.Append(");\n");
     } else {
         loop.Append("}\n");

@@ -50,7 +50,7 @@ void StmtLoop::GenerateCode(CodeGen* gen, Code* out) {
     // destroyed there. A test at the top comes before the body has made any.
     const bool passEnds = target == LoopTop;
     if (out->IsC()) {
-        if (passEnds) block->EmitUnwind(gen, out);
+        if (passEnds) GenerateC(gen, out);
         return;
     }
     if (kind == JumpWhenTrue || kind == JumpWhenFalse) {

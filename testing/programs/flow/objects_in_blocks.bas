@@ -1,7 +1,8 @@
 ' vandrel: --objects
 ' Objects made in the bodies of If, For, Do, While and Select: each is destroyed where its
 ' body ends (on every pass of a loop), and before Exit, GoTo or Exit Function leaves the
-' body, inner objects before outer ones; none twice, and none that was never made.
+' body, inner objects before outer ones; none twice, and none that was never made. A
+' test at the end of a pass reads the pass's object before it goes.
 Option Explicit
 
 Class Tracer
@@ -17,6 +18,7 @@ Class Tracer
     End Function
     Public Sub _Destroy()
         Debug.Print "drop "; note
+        id = -id
     End Sub
 End Class
 
@@ -76,6 +78,10 @@ Private Sub DoLoops()
         Dim x As Tracer = _(20 + i)
         Debug.Print "while "; x.Value()
     Wend
+    Do
+        i = i + 1
+        Dim y As Tracer = _(20 + i)
+    Loop Until y.Value() >= 30 Or i >= 12
     Debug.Print "after loops"
 End Sub
 
@@ -185,6 +191,10 @@ Public Sub Main()
     ' expect-console: make 28
     ' expect-console: while 28
     ' expect-console: drop #28
+    ' expect-console: make 29
+    ' expect-console: drop #29
+    ' expect-console: make 30
+    ' expect-console: drop #30
     ' expect-console: after loops
     Call Cases()
     ' expect-console: make 31

@@ -13,6 +13,7 @@
 #include "compiler/routines/procblock.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/blkstmt.h"
 #include "compiler/tree/term.h"
 
 namespace {
@@ -258,6 +259,7 @@ void Procedure::EmitExitLabel(CodeGen* gen, Code* out) {
 // release of the locals and the return statement.
 void Procedure::EmitCBody(CodeGen* gen, Code* out) {
     if (body) body->EmitCDefinitions(gen, out, BodyDefinitionFlags);
+    EmitEnteredBlockLocals(body, gen, out);
     Code fixes(out->codeType);
     for (Parameter* p = params; p; p = p->Next()) {
         if (p->DataType() != DtypeStr || p->DeclaredPassing() != PassByVal) continue;

@@ -30,7 +30,7 @@ void StmtAtomic::GenerateCode(CodeGen* gen, Code* out) {
     gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
     out->Append("vdBeginAtomic\n");
     gen->atomicNesting++;
-    EmitCDefinitions(gen, out, LocalDefinitionFlags());
+    EmitLocalDefinitions(gen, out);
     Block::GenerateCode(gen, out);
     if (gen->atomicNesting) gen->atomicNesting--;
     MarkCodeEnd(out);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 
+#include "compiler/core/module.h"
 #include "compiler/core/nodepool.h"
 #include "compiler/core/symtab.h"
 #include "compiler/model/variable.h"
@@ -185,6 +186,26 @@ bool StmtBlock::ContainsLabelTarget(Block* scope) {
         if (nested && nested->ContainsLabelTarget(outside)) return true;
     }
     return false;
+}
+
+// PBasic's blocks keep their locals static instead (Block::LocalDefinitionFlags): its
+// RETURN enters any block that made a GOSUB.
+bool StmtBlock::LocalsHoisted() {
+    return LanguageMode() != LangPBasic && ContainsLabelTarget(nullptr);
+}
+
+void StmtBlock::EmitLocalDefinitions(CodeGen* gen, Code* out) {
+    if (!LocalsHoisted()) EmitCDefinitions(gen, out, LocalDefinitionFlags());
+}
+
+void EmitEnteredBlockLocals(Block* block, CodeGen* gen, Code* out) {
+    for (Statement* s = block ? block->FirstStatement() : nullptr; s; s = s->Next()) {
+        StmtBlock* nested = s->AsStmtBlock();
+        if (!nested) continue;
+        if (nested->LocalsHoisted())
+            nested->EmitCDefinitions(gen, out, nested->LocalDefinitionFlags());
+        EmitEnteredBlockLocals(nested, gen, out);
+    }
 }
 
 bool StmtBlock::HasReachableChild() const {

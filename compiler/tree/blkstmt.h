@@ -69,6 +69,11 @@ public:
     void CloseVersions();
     // A label inside that a Goto from outside the scope (this block when none) targets.
     virtual bool ContainsLabelTarget(Block* scope);
+    // C: the definitions of the block's locals where the block begins, unless a Goto
+    // enters the block from outside: then the procedure defines them with its own
+    // (EmitEnteredBlockLocals), so that the jump enters the scope of none.
+    bool LocalsHoisted();
+    void EmitLocalDefinitions(CodeGen* gen, Code* out);
     virtual bool HasReachableChild() const;
     // A Goto to a label outside, or an Exit, among the children (deeper when asked).
     virtual bool HasJumpOut(bool deep) const;
@@ -185,6 +190,8 @@ bool DropLeadingNot(Statement* statement, Expression*& condition);
 // After a procedure's last flow pass: the version records of the block statements in
 // the block go.
 void CloseBlockVersions(Block* block);
+// C: the definitions of the locals of the blocks inside that a Goto enters from outside.
+void EmitEnteredBlockLocals(Block* block, CodeGen* gen, Code* out);
 
 // The constant truth of left op right, built from copies and simplified: 1 true,
 // 0 false, -1 when it does not fold.

@@ -190,7 +190,7 @@ void StmtFor::GenerateC(CodeGen* gen, Code* out) {
     }
     const auto depth = static_cast<uint32_t>(Depth());
     Code text(out->codeType);
-    EmitCDefinitions(gen, &text, LocalDefinitionFlags());
+    EmitLocalDefinitions(gen, &text);
     if (LanguageMode() == 2) {
         EmitPBasicLoopC(gen, &text);
         cHeadWritten = text.length;

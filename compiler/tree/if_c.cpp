@@ -41,7 +41,7 @@ void StmtConditional::GenerateC(CodeGen* gen, Code* out) {
     out->Append("\n");
     gen->EmitIndent(depth, out);
     out->Append("{\n");
-    EmitCDefinitions(gen, out, LocalDefinitionFlags());
+    EmitLocalDefinitions(gen, out);
     Block::GenerateCode(gen, out);
     EmitUnwind(gen, out);
     gen->EmitIndent(depth, out);

@@ -45,7 +45,7 @@ void StmtDo::GenerateC(CodeGen* gen, Code* out) {
     Statement::GenerateCode(gen, out);
     const auto depth = static_cast<uint32_t>(Depth());
     Code prologue(out->codeType), loop(out->codeType), epilogue(out->codeType);
-    EmitCDefinitions(gen, &prologue, LocalDefinitionFlags());
+    EmitLocalDefinitions(gen, &prologue);
     GeneratePrologue(gen, &prologue);
     StmtLoop* test = testStatement;
     Expression* condition = test ? test->Condition() : nullptr;

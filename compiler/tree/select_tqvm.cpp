@@ -279,7 +279,7 @@ void StmtCase::GenerateCode(CodeGen* gen, Code* out) {
     if (!out) return;
     Statement::GenerateCode(gen, out);
     if (select) select->WarnOverlaps(this);
-    if (out->IsC()) EmitCDefinitions(gen, out, LocalDefinitionFlags());
+    if (out->IsC()) EmitLocalDefinitions(gen, out);
     Block::GenerateCode(gen, out);
     if (!out->IsC()) return;
     EmitUndefs(gen, out);

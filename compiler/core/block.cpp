@@ -32,12 +32,13 @@ namespace {
 // Lookup mode that stands for the language mode of the block's module.
 const int32_t LookupModeOfModule = 4;
 
-// A statement that a Goto reaches: a label, or a block statement holding one.
-bool EnteredByJump(Statement* s) {
-    return s->IsJumpTarget() || (s->IsBlock() && static_cast<Block*>(s)->HasLabelRefs(false));
-}
-
 }  // namespace
+
+// A statement that a Goto reaches: a label, or a block statement holding one.
+bool Block::EnteredByJump(const Statement* s) {
+    return s->IsJumpTarget() ||
+           (s->IsBlock() && static_cast<const Block*>(s)->HasLabelRefs(false));
+}
 
 Block::Block(Block* parent, const char* kindName, const char* name)
     : Statement(parent),

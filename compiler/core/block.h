@@ -120,6 +120,7 @@ public:
     void AddVarInit(Statement* statement);
     void CountLabelRef(bool add, bool own);
     bool HasLabelRefs(bool own) const;
+    static bool EnteredByJump(const Statement* s);
     bool HasStatements() const;
     bool Encloses(const Statement* statement) const;
     Block* CommonScope(Block* other);

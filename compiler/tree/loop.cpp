@@ -67,10 +67,11 @@ void StmtDo::CutPaths() {
             continue;
         }
         if (s->Kind() != StmtKindLoop) {
-            if (!through)
+            // A jump target inside the body starts a reachable run again.
+            if (!through && !EnteredByJump(s))
                 s->SetReachable(false);
-            else if (!s->FallsThrough())
-                through = false;
+            else
+                through = s->FallsThrough();
             continue;
         }
         auto* test = static_cast<StmtLoop*>(s);

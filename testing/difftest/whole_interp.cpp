@@ -7,6 +7,7 @@
 // a local read before it was written), and where a program would run too long or print
 // too much, it gives up and names the node at fault, so that the generator can mend it.
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -319,9 +320,12 @@ private:
     }
 
     // A Single rounded to the nearest integer of the type; a tie is left to the device.
+    // CByte gives 255 for any negative Single, even one that rounds to 0: outside the
+    // range, as a negative integer is.
     Value FromReal(const Ex& e, float f, Type t) {
         const float whole = std::floor(f);
         if (f - whole == 0.5f) Fail(Fault::Value, e.id, "a Single halfway between two integers");
+        if (t == Type::Byte && f < 0) Fail(Fault::Value, e.id, "a negative Single to Byte");
         return Checked(e, t, static_cast<int64_t>(std::lround(f)));
     }
 
@@ -427,16 +431,24 @@ private:
             frame.self = object.cell;
             first = 1;
         }
+        std::vector<Pinned> pinned;
         for (size_t k = 0; k < proc.params.size(); k++) {
             const int id = proc.params[k];
             const Var& param = V(id);
             const Ex& arg = *e.args.at(first + k);
             if (param.byRef) {
                 frame.refs[id] = Place(arg);
+            } else if (param.record >= 0 || (param.type == Type::String && IsPlace(arg))) {
+                const Ref r = Place(arg);
+                if (!r.cell) Fail(Fault::Malformed, arg.id, "a ByVal argument in no cell");
+                Cell c = MakeCell(param, true);
+                if (param.record >= 0) c = *r.cell;
+                else c.v = Load(r, arg);
+                pinned.push_back({&arg, r.cell, c});
+                frame.cells[id] = std::move(c);
             } else {
                 Cell c = MakeCell(param, true);
-                if (param.record >= 0) c = CopyOf(arg);
-                else c.v = Eval(arg);
+                c.v = Eval(arg);
                 frame.cells[id] = std::move(c);
             }
         }
@@ -450,7 +462,28 @@ private:
         frames_.pop_back();
         if (flow != Flow::Next) Fail(Fault::Malformed, e.id, "a jump left a procedure");
         if (proc.function && !frame.result.set) Fail(Fault::Malformed, e.id, "a Function that sets no result");
+        for (const Pinned& p : pinned)
+            if (!SameCell(*p.cell, p.entry)) Fail(Fault::Value, p.arg->id, "a ByVal argument its call changed");
         return frame.result.v;
+    }
+
+    // A ByVal String is passed by address on the TQVM and by value natively, a ByVal record
+    // by address on both: the call means one thing only while the argument's variable
+    // keeps the value it had when the call began.
+    struct Pinned {
+        const Ex* arg;
+        const Cell* cell;
+        Cell entry;
+    };
+
+    static bool IsPlace(const Ex& e) { return e.kind == Ex::Var || e.kind == Ex::Index || e.kind == Ex::Member; }
+
+    static bool SameCell(const Cell& a, const Cell& b) {
+        if (a.v.i != b.v.i || a.v.s != b.v.s || std::memcmp(&a.v.f, &b.v.f, sizeof a.v.f) != 0) return false;
+        if (a.parts.size() != b.parts.size()) return false;
+        for (size_t k = 0; k < a.parts.size(); k++)
+            if (!SameCell(a.parts[k], b.parts[k])) return false;
+        return true;
     }
 
     // A whole record assigned: each scalar in place, so that a reference to one stays good.

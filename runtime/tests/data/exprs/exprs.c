@@ -109,6 +109,11 @@ void vf_Main(void) {
     vdSendByteVal(vdFloatToByte(300.0f));
     Next();
     vdSendDwordVal((uint32_t)vdFloatToLong(-2.5f), 1);
+    Next();
+    // Halves of odd whole parts, the last below 2^23, go up in magnitude.
+    vdSendDwordVal((uint32_t)vdFloatToLong(-3.5f), 1);
+    Next();
+    vdSendDwordVal((uint32_t)vdFloatToLong(8388607.5f), 1);
     vdSendCRLF();
     for (vvl_b = 0; vvl_b < 5; vvl_b++) {
         switch (vvl_b) {

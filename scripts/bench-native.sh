@@ -169,7 +169,7 @@ routines() {
             if (object !~ /\(/)
                 return routine == ".init8" ? "console" : routine ~ /^(main|vd_init_|\.init)/ ? "start-up" : "program"
             if (object ~ /\((startup|halt|prescaler)\.o/) return "start-up"
-            if (object ~ /\((console|console_in|conpin|sendbyte|sendhex|print|baud)\.o/) return "console"
+            if (object ~ /\((console|console_open|console_in|conpin|sendbyte|sendhex|print|baud)\.o/) return "console"
             if (object ~ /\((rtc|rtc_st|rtc_mt|rtc_update|clock|clock_date|date|timers)\.o/) return "clock"
             if (object ~ /\(heap\.o/) return "heap"
             if (object ~ /\((task_st|task_st_refs|task_mt|semaphore)\.o/) return "tasks"

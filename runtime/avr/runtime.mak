@@ -20,7 +20,7 @@ CFLAGS := -mmcu=$(MCU) -Os -std=gnu99 -Wall -Wextra -funsigned-char -ffunction-s
 	-fdata-sections -I$(VDLIB) -I. -include vdchip.h $(if $(STRICT),-Werror)
 
 # The members every family shares.
-COMMON := startup watchdog_off halt heap console sendbyte print totext numbers strings rtc bits pins objects \
+COMMON := startup watchdog_off halt heap console console_open sendbyte print totext numbers strings rtc bits pins objects \
 	random date queue baud pulse spi i2c_cmd clock onewire semaphore memory progwrite comctl \
 	comany console_in serin sendhex sysinfo prescaler pwm dac timers timer_speeds rtc_update clock_date \
 	conpin swspi swi2c swuart x10 x10chan x10_isr

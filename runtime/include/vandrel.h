@@ -124,10 +124,11 @@ extern uint8_t vd_noinitKeep;
 
 // The main module's initialiser carries the heap settings as link-time values
 // (vd_heapLimit, vd_heapSize): the heap, when a program links one, sets itself up from them
-// before main(), so that a program that allocates nothing spends no code on it.
+// before main(), so that a program that allocates nothing spends no code on it. main()
+// is its only caller: it is written out there.
 #define VD_INIT_MAIN(fn, limit, size)                                                  \
     static void fn##_vdBody(void);                                                     \
-    void fn(void) {                                                                    \
+    VD_INLINE inline void fn(void) {                                                   \
         __asm__ __volatile__(".global vd_heapLimit\n\t.set vd_heapLimit, %0\n\t"      \
                              ".global vd_heapSize\n\t.set vd_heapSize, %1" ::"i"(limit), \
                              "i"(size));                                               \
@@ -373,11 +374,27 @@ static inline VD_INLINE void vdInitComN(uint8_t channel, uint16_t divisor, vdQue
     if (channel == 1) vdOpenConsolePort(divisor);
 }
 // The sign-on, written out in the console's opening routine too (before main(), where
-// no register needs keeping).
-extern const char vd_signOnText[] PROGMEM;
+// no register needs keeping). Its text has no end mark: the loop ends at the text's end,
+// told by the low byte of the address alone (the text is shorter than 256 bytes).
+#define VD_SIGN_ON_LENGTH 9
+extern const char vd_signOnText[VD_SIGN_ON_LENGTH] PROGMEM;
 static inline VD_INLINE void vdSignOn(void) {
-    const char* p = vd_signOnText;
-    for (char c; (c = (char)pgm_read_byte(p)) != 0; p++) vdSendByte((uint8_t)c);
+#if defined(__AVR_HAVE_MOVW__) && defined(__AVR_HAVE_LPMX__)
+    // The C compiler widens the low byte's compare to the whole address.
+    __asm__ __volatile__("ldi r28, lo8(vd_signOnText)\n\t"
+                         "ldi r29, hi8(vd_signOnText)\n"
+                         "1:\n\t"
+                         "movw r30, r28\n\t"
+                         "lpm r24, Z\n\t"
+                         "adiw r28, 1\n\t"
+                         "%~call vdSendByte\n\t"
+                         "cpi r28, lo8(vd_signOnText + " VD_STR(VD_SIGN_ON_LENGTH) ")\n\t"
+                         "brne 1b" ::
+                             : "r0", "r18", "r19", "r20", "r21", "r22", "r23", "r24", "r25",
+                               "r26", "r27", "r28", "r29", "r30", "r31", "memory");
+#else
+    for (uint8_t i = 0; i < VD_SIGN_ON_LENGTH; i++) vdSendByte(pgm_read_byte(vd_signOnText + i));
+#endif
 }
 #define VD_SIGN_ON() vdSignOn()
 // A console on a pin: the pin (its port's first register and its mask) an output at its

@@ -107,7 +107,7 @@ TEST(RuntimeTest, ExpressionHelpersCallsAndBranches) {
               "22 122 3628800 81 2147483648 0 -1\r\n"
               "True False 240 -25536 -5 13330 1 15\r\n"
               "161 2 1 10 0\r\n"
-              "-1 ababcd 254 255 -2\r\n"
+              "-1 ababcd 254 255 -2 -4 8388608\r\n"
               "zero small small three big \r\n");
 }
 

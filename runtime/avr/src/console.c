@@ -1,34 +1,24 @@
-// The console on the first hardware serial port: polled output, set up by the program's
-// console opening routine before main().
+// The console's sender on the first hardware serial port: polled output. The program's
+// end (halt.c) drains it: the last byte leaves the port before the processor stops.
 #include "halt.h"
 
 // The ATxmega's port routines are in avr/xmega/console.c.
 #if !defined(__AVR_XMEGA__)
 #include "chip.h"
 
-// The name the program's console opening requests: it names this member.
-__asm__(".global com1\n.set com1, 1");
-
 // A chip without a USART has its console on a pin.
 #if VD_USARTS > 0
 static uint8_t sent;
 
-// The divisor assumes the double-speed mode: the compiler computes it that way.
-void vdOpenConsolePort(uint16_t divisor) {
-#if defined(VD_USART0_BRRH)
-    VD_USART0_BRRH = (uint8_t)(divisor >> 8);
-#endif
-    VD_USART0_BRRL = (uint8_t)divisor;
-    VD_USART0_A = _BV(VD_U_U2X);
-    VD_USART0_B = _BV(VD_U_TXEN) | _BV(VD_U_RXEN);
-}
-
+// The port always runs in double-speed mode, so the flags are written whole: the write
+// clears the end-of-sending flag, which the drain then waits for.
 void vdSendByteHW(uint8_t c) {
     while (!(VD_USART0_A & _BV(VD_U_UDRE)))
         ;
-    VD_USART0_A = (uint8_t)((VD_USART0_A & _BV(VD_U_U2X)) | _BV(VD_U_TXC));
+    const uint8_t flags = _BV(VD_U_U2X) | _BV(VD_U_TXC);
+    VD_USART0_A = flags;
     VD_USART0_DR = c;
-    sent = 1;
+    sent = flags;
 }
 
 // Waits until the last byte has left the port.
@@ -40,12 +30,13 @@ static inline VD_INLINE void Drain(void) {
 
 void vdConsoleDrain(void) { Drain(); }
 
-// The program's end, in place of halt.c's: the console's last byte goes out first.
-void vdHalt(void) {
-    Drain();
-    vdSleepForGood();
-}
+// The drain's step of the program's end, linked with the sender only.
+void vdDrainAtEnd(void) __attribute__((naked, used, section(VD_END_DRAIN_SECTION)));
+void vdDrainAtEnd(void) { Drain(); }
 #endif
 #endif
 
-const char vd_signOnText[] PROGMEM = "Vandrel\r\n";
+// The sign-on's bytes, without an end mark: the sign-on counts them.
+#define SIGN_ON_TEXT "Vandrel\r\n"
+_Static_assert(sizeof SIGN_ON_TEXT - 1 == VD_SIGN_ON_LENGTH, "the sign-on's length");
+const char vd_signOnText[VD_SIGN_ON_LENGTH] PROGMEM = SIGN_ON_TEXT;

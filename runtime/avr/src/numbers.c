@@ -22,12 +22,13 @@ void vdMemSet(void* p, uint8_t value, uint16_t n) { memset(p, value, n); }
 
 void vdMemCopy(void* to, const void* from, uint16_t n) { memmove(to, from, n); }
 
-// Rounds half to even and saturates.
+// Rounds half to even and saturates. A value with a half left is below 2^23, so its
+// whole part is odd as a Long is: no remainder routine for the test.
 static float Nearest(float f, float lowest, float highest) {
     if (isnan(f)) return 0;
     float r = floorf(f);
     const float rest = f - r;
-    if (rest > 0.5f || (rest == 0.5f && fmodf(r, 2.0f) != 0)) r += 1.0f;
+    if (rest > 0.5f || (rest == 0.5f && ((int32_t)r & 1))) r += 1.0f;
     return r < lowest ? lowest : r > highest ? highest : r;
 }
 

@@ -29,19 +29,26 @@ void vdSendCRLF(void) {
 
 void vdSendBoolVal(uint8_t value) { vdSendStr(value ? "True" : "False"); }
 
+// The digits are written in place, the lowest first, and then turned round: a buffer of
+// its own would cost the routine a stack frame.
 uint8_t vdFormatDword(char* text, uint32_t value, uint8_t isSigned) {
-    char digits[10];
-    uint8_t n = 0, length = 0;
+    char* p = text;
     if (isSigned && (int32_t)value < 0) {
-        text[length++] = '-';
+        *p++ = '-';
         value = 0u - value;
     }
+    char* first = p;
     do {
-        digits[n++] = (char)('0' + value % 10);
+        *p++ = (char)('0' + value % 10);
         value /= 10;
     } while (value);
-    while (n) text[length++] = digits[--n];
-    text[length] = '\0';
+    *p = '\0';
+    const uint8_t length = (uint8_t)(p - text);
+    while (first < --p) {
+        const char c = *first;
+        *first++ = *p;
+        *p = c;
+    }
     return length;
 }
 

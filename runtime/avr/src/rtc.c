@@ -14,7 +14,8 @@ vdRtc_t vd_rtc;
 void rtc(void) __attribute__((naked, used, section(".init7")));
 void rtc(void) {
     VD_TIMER(VD_RTC_TIMER, START)(VD_BYTE_VAL(vd_rtcClkSel), VD_BYTE_VAL(vd_rtcOCR));
-    VD_TIMER(VD_RTC_TIMER, MASK) |= _BV(VD_TIMER(VD_RTC_TIMER, ENABLE));
+    // No earlier start-up step enables a timer's interrupt: a plain write.
+    VD_TIMER(VD_RTC_TIMER, MASK) = _BV(VD_TIMER(VD_RTC_TIMER, ENABLE));
     vdTimerBusyFlags[VD_RTC_TIMER] = VD_TRUE;
     // Names the interrupt routine of the task library in use, which links it.
     VD_REQUEST_ENTRY(vd_rtcInterrupt);

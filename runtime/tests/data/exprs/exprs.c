@@ -6,6 +6,9 @@
     VD_SET_VALUE(vd_mainTaskAddr, vf_Main); \
     VD_SET_VALUE(vd_defBaudDiv, 103);
 vdPersistData_t vdSysData VD_SYS_EEMEM = {0, VD_TRUE};
+// The console's sender, named as the compiler's table names it for the linker's alias.
+const vdAddress_t vd_mapSymFix[] = {(vdAddress_t)&vdSendByteHW};
+VD_MAP_SYM_FIX;
 void VD_NAKED VD_USED VD_INIT8 vdOpenCom1(void) {
     vdInitComN(1, VD_WORD_VAL(vd_defBaudDiv), NULL, NULL);
     sei();
@@ -106,6 +109,11 @@ void vf_Main(void) {
     vdSendByteVal(vdFloatToByte(300.0f));
     Next();
     vdSendDwordVal((uint32_t)vdFloatToLong(-2.5f), 1);
+    Next();
+    // Halves of odd whole parts, the last below 2^23, go up in magnitude.
+    vdSendDwordVal((uint32_t)vdFloatToLong(-3.5f), 1);
+    Next();
+    vdSendDwordVal((uint32_t)vdFloatToLong(8388607.5f), 1);
     vdSendCRLF();
     for (vvl_b = 0; vvl_b < 5; vvl_b++) {
         switch (vvl_b) {

@@ -577,7 +577,7 @@ void Variable::EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* in
 }
 
 void Variable::EmitStrAppend(CodeGen* gen, Code* out, Expression* rest) {
-    out->Append("vdStrAppend(");
+    out->Append(CHeapString(this) ? "vdStrAppendHeap(" : "vdStrAppend(");
     EmitStrDesc(gen, out, nullptr, nullptr, true);
     out->Append(", ");
     if (!rest->EmitKnownText(gen, out)) rest->GenerateCode(gen, DtypeStr, out, 0);

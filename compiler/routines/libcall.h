@@ -57,6 +57,8 @@ struct CCall : LibCall {
     void NextOr(int32_t n, int32_t type, const char* text) const;
     // The argument in its own type, an untyped integer as the type given.
     int32_t Own(int32_t n, int32_t untyped) const;
+    // A String argument; a known text as its address and length, none read at run time.
+    void Text(int32_t n) const;
 
     Procedure* caller;
     // Side records of the call: a link symbol and a system interrupt id.

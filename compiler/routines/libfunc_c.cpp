@@ -35,9 +35,11 @@ bool DoubleForm(int32_t type) {
 
 // The reader of one character of a String: a variable's value owns nothing to free, so
 // its read is made in line with no call (and a loop's scan keeps the variable in
-// registers).
+// registers); an allocated variable's characters lie in RAM, with no kind to test.
 const char* CharReader(Expression* text) {
-    return CNamedRamString(text) ? "vdStrCharLent(" : "vdStrChar(";
+    Variable* variable = CNamedRamString(text);
+    if (!variable) return "vdStrChar(";
+    return CHeapString(variable) ? "vdStrCharHeap(" : "vdStrCharLent(";
 }
 
 }  // namespace
@@ -75,6 +77,11 @@ CCall::CCall(LibFunc* routine, CodeGen* gen, ExprList* args, Code* out, Procedur
     : LibCall(routine, gen, args, out), caller(caller) {}
 
 void CCall::Put(const char* text) const { out->Append(text); }
+
+void CCall::Text(int32_t n) const {
+    Expression* argument = Arg(n);
+    if (argument && !argument->EmitKnownText(gen, out)) argument->GenerateCode(gen, DtypeStr, out, 0);
+}
 
 void CCall::Printf(const char* format, ...) const {
     va_list values;
@@ -438,7 +445,7 @@ bool LibFunc::EmitCStringsAndMemory(CCall& call, int32_t id, int32_t& result) {
         call.Put("vdStrFind(");
         call.Gen(0, DtypeStr);
         call.Put(", ");
-        call.Gen(1, DtypeStr);
+        call.Text(1);
         call.NextOr(2, DtypeByte, "1");
         call.NextOr(3, DtypeBool, "VD_FALSE");
         call.Put(")");

@@ -101,6 +101,10 @@ void GenerateCByteLimit(CodeGen* gen, Expression* value, int32_t type, Code* out
 // The String variable in RAM that the expression names alone (no index, no member, no
 // alias), whose value lends its characters where they lie; null for any other.
 Variable* CNamedRamString(Expression* value);
+// Whether the variable is an allocated String of its own (no parameter, no reference, no
+// array), whose characters always lie in the heap: its runtime calls need no path for
+// the other kinds.
+bool CHeapString(Variable* variable);
 
 // ---- Values pasted beside an operator ----
 

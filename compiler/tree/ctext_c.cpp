@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compiler/model/alias.h"
+#include "compiler/model/strings.h"
 #include "compiler/model/variable.h"
 #include "compiler/routines/libfunc.h"
 #include "compiler/routines/libids.h"
@@ -281,6 +282,11 @@ Variable* CNamedRamString(Expression* value) {
     Variable* variable = term->VariableOf();
     if (!variable || !variable->IsDirectlyNamed() || dynamic_cast<Alias*>(variable)) return nullptr;
     return variable;
+}
+
+bool CHeapString(Variable* variable) {
+    return dynamic_cast<AllocStr*>(variable) && !(variable->Flags() & VarByRef) &&
+           !variable->IsIndirect() && !variable->DimensionCount();
 }
 
 // ---- Operands computed in the order of TQVM code ----

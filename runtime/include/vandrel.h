@@ -511,8 +511,10 @@ void vdStrDelete(vdString_t value);
 
 // Operations: each frees the characters of the String values it is given that it owns.
 void vdStrCopy(vdString_t* d, vdString_t value);
-// s = s & value, the variable's characters growing where they lie.
+// s = s & value, the variable's characters growing where they lie; vdStrAppendHeap for an
+// allocated variable (its characters in the heap), whatever else it may hold.
 void vdStrAppend(vdString_t* d, vdString_t value);
+void vdStrAppendHeap(vdString_t* d, vdString_t value);
 vdString_t vdStrCat(vdString_t a, vdString_t b);
 int16_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase);
 int16_t vdStrLen(vdString_t s);
@@ -531,17 +533,24 @@ static inline uint8_t vdStrChar(vdString_t s, uint16_t position) {
     return vdStrCharOf(s, position);
 }
 // The same for a value that owns nothing (a variable's): no call at all, so that a scan
-// keeps the value in registers. 0 for memory never set up.
+// keeps the value in registers; an allocated variable's characters are tested for first.
+// 0 for memory never set up.
 static inline uint8_t vdStrCharLent(vdString_t s, uint16_t position) {
     const uint16_t i = (uint16_t)(position - 1);
-#if defined(__AVR__)
-    if (s.type == VD_PGM_STR) return i < s.len ? pgm_read_byte(s.data + i) : 0;
-#else
-    if (s.type == VD_PGM_STR) return i < s.len ? (uint8_t)s.data[i] : 0;
-#endif
+    if (i >= s.len) return 0;
     if (s.type == VD_AN_STR || s.type == VD_RAM_STR || s.type == VD_RES_STR)
-        return i < s.len ? (uint8_t)s.data[i] : 0;
+        return (uint8_t)s.data[i];
+#if defined(__AVR__)
+    if (s.type == VD_PGM_STR) return pgm_read_byte(s.data + i);
+#else
+    if (s.type == VD_PGM_STR) return (uint8_t)s.data[i];
+#endif
     return 0;
+}
+// The same for an allocated variable's value: its characters lie in RAM (none when empty).
+static inline uint8_t vdStrCharHeap(vdString_t s, uint16_t position) {
+    const uint16_t i = (uint16_t)(position - 1);
+    return i < s.len ? (uint8_t)s.data[i] : 0;
 }
 uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase);
 vdString_t vdStrSelect(uint8_t condition, vdString_t a, vdString_t b);

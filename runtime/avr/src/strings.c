@@ -284,16 +284,27 @@ static void AppendInHeap(vdString_t* d, vdString_t value) {
     d->len = (uint8_t)(old + n);
 }
 
+// The heap path of an append, for a variable that owns its characters (VD_AN_STR,
+// VD_RES_STR, VD_TMP_STR): reached from the in-line path below when that cannot join.
+void vdStrAppendInHeap(vdString_t* d, vdString_t value) {
+    if (!IsDescriptor(value.type)) value = emptyValue;
+    AppendInHeap(d, value);
+    Release(value);
+}
+
 // s = s & value for each kind of variable: an allocated one grows in the heap, a bounded
 // one takes what fits its capacity, a fixed one keeps its length and so its characters.
 // A variable of another kind (a parameter that reads a literal where it lies) is
 // assigned the joined value.
-static VD_NO_INLINE void AppendAny(vdString_t* d, vdString_t value) {
-    if (!IsDescriptor(value.type)) value = emptyValue;
+void vdStrAppendAny(vdString_t* d, vdString_t value) {
     switch (d->type) {
+    case VD_AN_STR:
+    case VD_RES_STR:
+    case VD_TMP_STR: vdStrAppendInHeap(d, value); return;
     case VD_FX_STR: break;
     case VD_BX_FULL:
     case VD_BX_PART: {
+        if (!IsDescriptor(value.type)) value = emptyValue;
         const uint8_t capacity = BoundedCapacity(d);
         const uint8_t room = (uint8_t)(capacity - d->len);
         const uint8_t n = value.len < room ? value.len : room;
@@ -301,40 +312,72 @@ static VD_NO_INLINE void AppendAny(vdString_t* d, vdString_t value) {
         SetBoundedLength(d, (uint8_t)(d->len + n), capacity);
         break;
     }
-    case VD_AN_STR:
-    case VD_RES_STR:
-    case VD_TMP_STR: AppendInHeap(d, value); break;
-    default: vdStrCopy(d, vdStrCat(vdStrDesc(d), value)); return;
+    default:
+        vdStrCopy(d, vdStrCat(vdStrDesc(d), IsDescriptor(value.type) ? value : emptyValue));
+        return;
     }
     Release(value);
 }
 
-// s = s & value, with no new string. The common case goes first and calls nothing but
-// the copy: an allocated variable whose characters are the heap's last block, a value
-// that lends its characters, and a join that fits a String; the characters go where the
-// variable's own end.
-void vdStrAppend(vdString_t* d, vdString_t value) {
-    const uint8_t kind = d->type;
-    const uint8_t lent = value.type;
-    char* const chars = (char*)d->data;
-    const uint8_t size = (uint8_t)(d->len + value.len);
-    // The join's length wraps around past VD_STR_MAX_LEN (255).
-    if ((kind != VD_AN_STR && kind != VD_RES_STR && kind != VD_TMP_STR) ||
-        (lent != VD_PGM_STR && lent != VD_RAM_STR && lent != VD_AN_STR && lent != VD_RES_STR) ||
-        !chars || size < value.len || !vdHeapGrowTo(chars, chars + size)) {
-        AppendAny(d, value);
-        return;
-    }
-    char* const at = chars + d->len;
-    d->len = size;
-#if defined(__AVR__)
-    if (lent == VD_PGM_STR) {
-        memcpy_P(at, value.data, value.len);
-        return;
-    }
+// s = s & value with no call before the copy, in assembly: the common case is an
+// allocated variable whose characters are the heap's last block with room above it, a
+// value that lends its characters (in program memory or RAM) and a join that fits a
+// String. The block grows in place (its size record and the heap's top move, with
+// interrupts off, as vdHeapGrowTo does) and the characters are copied forwards (a lent
+// value in RAM lies below where they go, the variable's own characters included). Any
+// other case goes to the routine named `slow` with the arguments as they came:
+// d in r25:r24, the value's length r20, type r21, characters r23:r22.
+#define VD_TEXT(x) #x
+#define VD_VALUE(x) VD_TEXT(x)
+#if defined(__AVR_HAVE_JMP_CALL__)
+#define VD_TAIL_JUMP "jmp "
+#else
+#define VD_TAIL_JUMP "rjmp "
 #endif
-    memmove(at, value.data, value.len);
-}
+#define VD_APPEND_ROUTINE(name, slow)                                                           \
+    __asm__(".section .text." name ",\"ax\",@progbits\n"                                       \
+            "8: out __SREG__, r0\n"         /* before the entry, in reach of the branches */   \
+            "9: " VD_TAIL_JUMP slow "\n"                                                        \
+            ".global " name "\n"                                                                \
+            ".type " name ", @function\n" name ":\n"                                            \
+            "movw r30, r24\n"                             /* Z: the variable */                 \
+            "ldd r19, Z+1\n"                              /* its kind */                        \
+            "cpi r19, " VD_VALUE(VD_AN_STR) "\n breq 1f\n"                                      \
+            "cpi r19, " VD_VALUE(VD_RES_STR) "\n breq 1f\n"                                     \
+            "cpi r19, " VD_VALUE(VD_TMP_STR) "\n brne 9b\n"                                     \
+            "1: cpi r21, " VD_VALUE(VD_PGM_STR) "\n breq 2f\n" /* a lent value */              \
+            "cpi r21, " VD_VALUE(VD_RAM_STR) "\n breq 2f\n"                                     \
+            "cpi r21, " VD_VALUE(VD_AN_STR) "\n breq 2f\n"                                      \
+            "cpi r21, " VD_VALUE(VD_RES_STR) "\n brne 9b\n"                                     \
+            "2: ldd r26, Z+2\n ldd r27, Z+3\n"           /* X: the characters */               \
+            "adiw r26, 0\n breq 9b\n"                                                          \
+            "ld r19, Z\n add r19, r20\n brcs 9b\n"     /* the joined length, below 256 */    \
+            "in r0, __SREG__\n cli\n"                                                          \
+            "ld r31, -X\n ld r30, -X\n adiw r26, 2\n"  /* Z: the block's size */             \
+            "cp r30, r19\n cpc r31, r1\n brsh 8b\n"    /* the join must grow it */           \
+            "add r30, r26\n adc r31, r27\n"              /* Z: the block's end */              \
+            "lds r18, __brkval\n cp r18, r30\n lds r18, __brkval+1\n cpc r18, r31\n"         \
+            "brne 8b\n"                                   /* it is the heap's last block */     \
+            "movw r30, r26\n add r30, r19\n adc r31, r1\n" /* Z: the new top */               \
+            "lds r18, __malloc_heap_end\n cp r18, r30\n"                                       \
+            "lds r18, __malloc_heap_end+1\n cpc r18, r31\n brlo 8b\n"                         \
+            "sts __brkval+1, r31\n sts __brkval, r30\n"                                        \
+            "movw r30, r26\n st -Z, r1\n st -Z, r19\n" /* the block's new size */            \
+            "out __SREG__, r0\n"                                                                \
+            "movw r30, r24\n st Z, r19\n"               /* the variable's new length */       \
+            "sub r19, r20\n add r26, r19\n adc r27, r1\n" /* X: where the value goes */       \
+            "movw r30, r22\n"                                                                   \
+            "cpi r21, " VD_VALUE(VD_PGM_STR) "\n brne 3f\n"                                     \
+            "4: lpm r0, Z+\n st X+, r0\n dec r20\n brne 4b\n ret\n"                            \
+            "3: ld r0, Z+\n st X+, r0\n dec r20\n brne 3b\n ret\n"                             \
+            ".size " name ", . - " name "\n"                                                    \
+            ".text\n")
+
+// Any kind of variable.
+VD_APPEND_ROUTINE("vdStrAppend", "vdStrAppendAny");
+// A variable the compiler knows to be allocated (Dim s As String): the general path
+// for the other kinds stays out of the program.
+VD_APPEND_ROUTINE("vdStrAppendHeap", "vdStrAppendInHeap");
 
 static uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? (uint8_t)(c - 'a' + 'A') : c; }
 

@@ -298,15 +298,17 @@ void StmtMultiPath::BuildJoin(BlockVersion* record, int8_t& unconditional) {
     phi->OnReachable();
 }
 
+// The join's own pass has run before the clauses' last reachability is known here: the
+// rebuilt join resolves versions whose definitions were cut itself.
 void StmtMultiPath::RebuildJoin(BlockVersion* record, int8_t& unconditional) {
     StmtPhi* phi = record->phi;
-    phi->RemoveAllSources();
-    const bool covered = AddClauseSources(phi, record, true);
-    if (!covered || !HasAlwaysTakenPath(this, unconditional)) {
-        phi->AddSource(record->version);
-        if (covered) phi->Select(-1);
-    }
-    phi->Evaluate(false);
+    phi->RebuildSources([&] {
+        const bool covered = AddClauseSources(phi, record, true);
+        if (!covered || !HasAlwaysTakenPath(this, unconditional)) {
+            phi->AddSource(record->version);
+            if (covered) phi->Select(-1);
+        }
+    });
 }
 
 void StmtMultiPath::JoinVersions(int32_t pass) {

@@ -375,8 +375,16 @@ void StmtPhi::RemoveSource(int32_t index) {
     if (sourcesHeld) source->RemoveRef();
 }
 
-void StmtPhi::RemoveAllSources() {
-    for (int32_t i = sources.Count() - 1; i >= 0; i--) RemoveSource(i);
+void StmtPhi::RebuildSources(const std::function<void()>& addSources) {
+    std::vector<VarVersion*> before;
+    for (int32_t i = 0; i < sources.Count(); i++) before.push_back(sources.At(i));
+    while (sources.Count() > 0) sources.RemoveAt(sources.Count() - 1);
+    selected = -1;
+    addSources();
+    if (sourcesHeld)
+        for (VarVersion* source : before) source->RemoveRef();
+    if (OptimizeFlags() & OptUselessCode) DropDeadSources();
+    Evaluate(false);
 }
 
 void StmtPhi::HoldSources() {

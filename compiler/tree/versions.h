@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "compiler/core/containers.h"
@@ -177,7 +178,10 @@ public:
     VarVersion* Source(int32_t index) const;
     int32_t SourceCount() const { return sources.Count(); }
     void RemoveSource(int32_t index);
-    void RemoveAllSources();
+    // Pass 3: the sources that addSources gives take the place of the present ones. A
+    // source given again keeps its use throughout, and one whose definition was cut
+    // stands for the version its path carries, as in the phi's own pass.
+    void RebuildSources(const std::function<void()>& addSources);
     // -1 selects the last source.
     void Select(int32_t index);
     int32_t Selected() const { return selected; }

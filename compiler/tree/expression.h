@@ -141,6 +141,17 @@ public:
     // Class, line and column at once, on the node and all below it: one walk, where the
     // three setters walk the subtree once each.
     void SetPlace(Class* value, uint32_t lineValue, int32_t columnValue);
+    // SetPlace, after which the node holds the place for its whole subtree where every node
+    // below is there: a chain placed node by node then moves only its top node at each step
+    // (SettlePlaces gives the nodes below their place). Where a node below is elsewhere, the
+    // operands are settled now, so that only the top of a tree ever holds a place for others.
+    void SetPlaceWhole(Class* value, uint32_t lineValue, int32_t columnValue);
+    // Gives every node below the place the node holds for them: before the tree is read.
+    void SettlePlaces();
+    // Whether the node and every node below it are at the place.
+    bool HoldsPlace(Class* value, uint32_t lineValue, int32_t columnValue) const;
+    // The node and every node below it take the place, none left holding it for others.
+    void PlaceAll(Class* value, uint32_t lineValue, int32_t columnValue);
     // Answers the procedure finally used.
     virtual Procedure* SetContext(Block* value, Procedure* proc);
     // The note that address-of references pass to their variables.
@@ -278,10 +289,15 @@ protected:
     bool flowSettled : 1 = false;
     // The node has a record in the table of rare fields.
     bool hasExtras : 1 = false;
+    // The node holds its place for its whole subtree, whose nodes are not yet given it
+    // (SetPlaceWhole); only the parser's operator rules leave it set.
+    bool placeHeld : 1 = false;
 
 private:
     // Deletes the node's record with the cached value it owns.
     void DropExtras();
+    // Whether the node's own class, line and column are the place.
+    bool AtPlace(Class* value, uint32_t lineValue, int32_t columnValue) const;
     // Calls f with each operand node and with the operand list.
     template <typename F>
     void ForOperands(F f) const;

@@ -76,7 +76,7 @@ Expression* ParserBase::Placed(Expression* node) const {
     return node;
 }
 
-Expression* ParserBase::PlacedWhole(Expression* node) const {
+Expression* ParserBase::PlacedWhole(ExprBinary* node) const {
     if (node) node->SetPlaceWhole(currentClass, CurrentLine(), sourcePosition);
     return node;
 }
@@ -121,7 +121,7 @@ Expression* ParserBase::NewBinary(int32_t op, Expression* left, Expression* righ
 }
 
 // a - constant becomes a + (-constant).
-Expression* ParserBase::BinaryNode(int32_t op, Expression* left, Expression* right) {
+ExprBinary* ParserBase::BinaryNode(int32_t op, Expression* left, Expression* right) {
     if (!left || !right) {
         delete left;
         delete right;

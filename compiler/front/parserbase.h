@@ -17,6 +17,7 @@ class Class;
 class Compiler;
 class Constant;
 class Enum;
+class ExprBinary;
 class Expression;
 class ExprList;
 class Module;
@@ -175,7 +176,7 @@ public:
     Expression* NewUnary(int32_t op, Expression* operand);
     Expression* NewBinary(int32_t op, Expression* left, Expression* right);
     // The node of NewBinary, not yet placed.
-    Expression* BinaryNode(int32_t op, Expression* left, Expression* right);
+    ExprBinary* BinaryNode(int32_t op, Expression* left, Expression* right);
     // The & operator: a sum of the type around the first operand, flattened.
     Expression* NewSum(Expression* sum, Expression* operand, int32_t type);
     ExprList* AppendNullExpr(ExprList* list);
@@ -401,9 +402,9 @@ protected:
                                  int32_t access, uint32_t variants);
     // The class, line and source position of a new node.
     Expression* Placed(Expression* node) const;
-    // Placed, the node holding its place for its subtree (Expression::SetPlaceWhole): the
+    // Placed, the node holding its place for its subtree (ExprBinary::SetPlaceWhole): the
     // expression is settled when it is taken whole.
-    Expression* PlacedWhole(Expression* node) const;
+    Expression* PlacedWhole(ExprBinary* node) const;
     // The Based part of a declaration: a reference based on the expression.
     void MakeBased(Variable* variable, Expression* base, bool unbounded);
     // A replacement name for a duplicate: the format with the rename counter.

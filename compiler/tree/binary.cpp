@@ -106,6 +106,23 @@ ExprBinary::~ExprBinary() {
     delete right;
 }
 
+void ExprBinary::SetPlaceWhole(Class* value, uint32_t lineValue, int32_t columnValue) {
+    SetPlace(value, lineValue, columnValue);
+    if (HoldsPlace(value, lineValue, columnValue)) {
+        placeHeld = true;
+        return;
+    }
+    if (left) left->SettlePlaces();
+    if (right) right->SettlePlaces();
+}
+
+bool ExprBinary::PlaceHeld() const { return placeHeld; }
+
+void ExprBinary::PlaceAll(Class* value, uint32_t lineValue, int32_t columnValue) {
+    placeHeld = false;
+    Expression::PlaceAll(value, lineValue, columnValue);
+}
+
 Expression* ExprBinary::TakeLeft() {
     QueryMemo::Forget(this);
     Expression* taken = left;

@@ -270,39 +270,28 @@ void Expression::SetPlace(Class* value, uint32_t lineValue, int32_t columnValue)
     SetExtra(&ExprExtras::cls, value);
     line = lineValue;
     column = static_cast<uint16_t>(columnValue);
-    if (placeHeld) return;
+    if (PlaceHeld()) return;
     ForOperands(Overload{[&](Expression* e) { e->SetPlace(value, lineValue, columnValue); },
                          [&](ExprList* list) { list->SetPlace(value, lineValue, columnValue); }});
 }
 
-void Expression::SetPlaceWhole(Class* value, uint32_t lineValue, int32_t columnValue) {
-    SetPlace(value, lineValue, columnValue);
-    if (HoldsPlace(value, lineValue, columnValue)) {
-        placeHeld = true;
-        return;
-    }
-    ForOperands(Overload{[](Expression* e) { e->SettlePlaces(); }, [](ExprList*) {}});
-}
-
 void Expression::SettlePlaces() {
-    if (!placeHeld) return;
-    placeHeld = false;
-    Class* value = GetClass();
-    ForOperands([&](auto* operand) { operand->PlaceAll(value, line, column); });
+    if (PlaceHeld()) PlaceAll(GetClass(), line, column);
 }
 
 bool Expression::HoldsPlace(Class* value, uint32_t lineValue, int32_t columnValue) const {
     if (!AtPlace(value, lineValue, columnValue)) return false;
-    return placeHeld || !AnyOperand([&](const auto* operand) {
+    return PlaceHeld() || !AnyOperand([&](const auto* operand) {
         return !operand->HoldsPlace(value, lineValue, columnValue);
     });
 }
+
+bool Expression::PlaceHeld() const { return false; }
 
 void Expression::PlaceAll(Class* value, uint32_t lineValue, int32_t columnValue) {
     SetExtra(&ExprExtras::cls, value);
     line = lineValue;
     column = static_cast<uint16_t>(columnValue);
-    placeHeld = false;
     ForOperands([&](auto* operand) { operand->PlaceAll(value, lineValue, columnValue); });
 }
 

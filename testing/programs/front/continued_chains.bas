@@ -11,9 +11,15 @@ Public Sub Main()
     Dim x As Long, i As Long, s As String, b As Byte
     i = CLng(Timer)
     x = i _
-        + i * 2 _
         + "a" _
+        + i * 2 _
+        + i _
         + i ' expect-error: operator + type conflict;  left: Long, right: String
+    x = i _
+        + Twice(s _
+        , 1) _
+        + i _
+        + i ' expect-error: function "Twice", type conflict parameter 1, formal:Long, actual:String ' expect-error: function "Twice" requires 1 parameter, 2 provided
     x = Twice(i _
         + i _
         + s) _

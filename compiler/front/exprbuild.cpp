@@ -76,6 +76,11 @@ Expression* ParserBase::Placed(Expression* node) const {
     return node;
 }
 
+Expression* ParserBase::PlacedWhole(ExprBinary* node) const {
+    if (node) node->SetPlaceWhole(currentClass, CurrentLine(), sourcePosition);
+    return node;
+}
+
 Expression* ParserBase::MakeConstant(int32_t kind, const TokenValue& literal) {
     Block* block = CurrentBlock();
     switch (kind) {
@@ -111,8 +116,12 @@ Expression* ParserBase::NewUnary(int32_t op, Expression* operand) {
     return Placed(new ExprUnary(op, operand, CurrentBlock(), 0));
 }
 
-// a - constant becomes a + (-constant).
 Expression* ParserBase::NewBinary(int32_t op, Expression* left, Expression* right) {
+    return Placed(BinaryNode(op, left, right));
+}
+
+// a - constant becomes a + (-constant).
+ExprBinary* ParserBase::BinaryNode(int32_t op, Expression* left, Expression* right) {
     if (!left || !right) {
         delete left;
         delete right;
@@ -124,7 +133,7 @@ Expression* ParserBase::NewBinary(int32_t op, Expression* left, Expression* righ
             op = OpAdd;
         }
     }
-    return Placed(new ExprBinary(op, left, right, CurrentBlock(), 0));
+    return new ExprBinary(op, left, right, CurrentBlock(), 0);
 }
 
 // Outside BasicX a String sum converts its operands to String.

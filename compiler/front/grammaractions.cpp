@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "compiler/core/compiler.h"
 #include "compiler/core/containers.h"
@@ -377,8 +378,17 @@ const char* Parser::WithWordName(int32_t token) {
     return token == TokRegister ? "Register" : token == TokModule ? "Module" : "Option";
 }
 
+Expression* Parser::Take(Expression*& field) {
+    Expression* taken = std::exchange(field, nullptr);
+    if (taken) taken->SettlePlaces();
+    return taken;
+}
+
+// The operands are taken as they are: a chain of operators written over many lines moves
+// only its top node's place at each operator, and is settled where it is taken whole.
 Expression* Parser::Binary(int32_t token, TokenValue& left, TokenValue& right) {
-    return NewBinary(OperatorCode(token), Take(left.expr), Take(right.expr));
+    return PlacedWhole(BinaryNode(OperatorCode(token), std::exchange(left.expr, nullptr),
+                                  std::exchange(right.expr, nullptr)));
 }
 
 // An operator without its second operand: the first is dropped with the statement.

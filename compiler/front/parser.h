@@ -234,6 +234,8 @@ private:
         field = nullptr;
         return taken;
     }
+    // An expression is taken with every node at its place (Expression::SettlePlaces).
+    static Expression* Take(Expression*& field);
 
     int32_t TokenOutsideIfHead(TokenValue* value);
     int32_t RewriteOneLineIf(TokenValue* value);

@@ -17,6 +17,7 @@ class Class;
 class Compiler;
 class Constant;
 class Enum;
+class ExprBinary;
 class Expression;
 class ExprList;
 class Module;
@@ -174,6 +175,8 @@ public:
     virtual Expression* MakeTerm(char* name, int32_t flags, ExprList* args, Expression* qualifier);
     Expression* NewUnary(int32_t op, Expression* operand);
     Expression* NewBinary(int32_t op, Expression* left, Expression* right);
+    // The node of NewBinary, not yet placed.
+    ExprBinary* BinaryNode(int32_t op, Expression* left, Expression* right);
     // The & operator: a sum of the type around the first operand, flattened.
     Expression* NewSum(Expression* sum, Expression* operand, int32_t type);
     ExprList* AppendNullExpr(ExprList* list);
@@ -399,6 +402,9 @@ protected:
                                  int32_t access, uint32_t variants);
     // The class, line and source position of a new node.
     Expression* Placed(Expression* node) const;
+    // Placed, the node holding its place for its subtree (ExprBinary::SetPlaceWhole): the
+    // expression is settled when it is taken whole.
+    Expression* PlacedWhole(ExprBinary* node) const;
     // The Based part of a declaration: a reference based on the expression.
     void MakeBased(Variable* variable, Expression* base, bool unbounded);
     // A replacement name for a duplicate: the format with the rename counter.

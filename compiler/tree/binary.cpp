@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
 
 #include "common/util/strings.h"
 #include "compiler/core/block.h"
@@ -105,6 +104,23 @@ ExprBinary::ExprBinary(const ExprBinary& other)
 ExprBinary::~ExprBinary() {
     delete left;
     delete right;
+}
+
+void ExprBinary::SetPlaceWhole(Class* value, uint32_t lineValue, int32_t columnValue) {
+    SetPlace(value, lineValue, columnValue);
+    if (HoldsPlace(value, lineValue, columnValue)) {
+        placeHeld = true;
+        return;
+    }
+    if (left) left->SettlePlaces();
+    if (right) right->SettlePlaces();
+}
+
+bool ExprBinary::PlaceHeld() const { return placeHeld; }
+
+void ExprBinary::PlaceAll(Class* value, uint32_t lineValue, int32_t columnValue) {
+    placeHeld = false;
+    Expression::PlaceAll(value, lineValue, columnValue);
 }
 
 Expression* ExprBinary::TakeLeft() {
@@ -608,31 +624,13 @@ bool ExactOperands(int32_t leftType, int32_t rightType) {
 // of n operators that walked the chain again at every node. While the tree is reordered
 // nothing that a fold reads changes but the nodes it rearranges, which leave the record.
 // The outermost reordering keeps the record; the nested ones share it.
-class FailedFolds {
+class FailedFolds : public NodeMemo<FailedFolds> {
 public:
-    FailedFolds() : owner(!open) {
-        if (owner) open = &failed;
-    }
-    ~FailedFolds() {
-        if (owner) open = nullptr;
-    }
-    FailedFolds(const FailedFolds&) = delete;
-    FailedFolds& operator=(const FailedFolds&) = delete;
-
+    static constexpr uint8_t Failed = 1;
     // Only the question the reordering asks is kept: in no mode, for no wanted type.
     static bool Kept(int32_t wanted, int32_t mode) {
-        return open && !mode && wanted == DtypeAny;
+        return IsOpen() && !mode && wanted == DtypeAny;
     }
-    static bool Known(const Expression* e) { return open->contains(e); }
-    static void Record(const Expression* e) { open->insert(e); }
-    static void Forget(const Expression* e) {
-        if (open) open->erase(e);
-    }
-
-private:
-    static inline std::unordered_set<const Expression*>* open = nullptr;
-    std::unordered_set<const Expression*> failed;
-    const bool owner;
 };
 
 }  // namespace
@@ -642,7 +640,7 @@ bool ExprBinary::Fold(int32_t wanted, int32_t mode) {
     if (!left || !right) return false;
     QueryMemo memo;
     const bool kept = FailedFolds::Kept(wanted, mode);
-    if (kept && FailedFolds::Known(this)) return false;
+    if (kept && FailedFolds::Known(this, FailedFolds::Failed)) return false;
     uint32_t options = GetOptionFlags();
     bool folds =
         (options & OptConstantFolding) && left->Fold(wanted, mode) && right->Fold(wanted, mode);
@@ -695,7 +693,7 @@ bool ExprBinary::Fold(int32_t wanted, int32_t mode) {
         folds = folds && !left->HasCall() && !right->HasCall();
     }
     if (folds && !mode) foldedFlag = true;
-    if (!folds && kept) FailedFolds::Record(this);
+    if (!folds && kept) FailedFolds::Record(this, FailedFolds::Failed);
     return folds;
 }
 

@@ -50,6 +50,13 @@ public:
     Expression* TakeRight();
     // The types in which the operands are produced for the wanted type.
     void OperandTypes(int32_t wanted, int32_t& leftType, int32_t& rightType) const;
+    // SetPlace, after which the node holds the place for its whole subtree where every node
+    // below is there: a chain placed node by node then moves only its top node at each step
+    // (SettlePlaces gives the nodes below their place). Where a node below is elsewhere, the
+    // operands are settled now, so that only the top of a tree ever holds a place for others.
+    void SetPlaceWhole(Class* value, uint32_t lineValue, int32_t columnValue);
+    bool PlaceHeld() const override;
+    void PlaceAll(Class* value, uint32_t lineValue, int32_t columnValue) override;
 
 protected:
     ExprOperands GetOperands() const override;
@@ -81,6 +88,8 @@ private:
     bool GenerateCCharComparison(CodeGen* gen, Code* code);
     void WrapBasicXRemainder(int32_t type, Code* text);
 
+    // Before op, so that it fills the end of the base's last word (see PlaceHeld).
+    bool placeHeld = false;
     int32_t op;
     Expression* left;
     Expression* right;

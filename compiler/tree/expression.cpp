@@ -259,16 +259,40 @@ void Expression::SetClass(Class* value) {
     ForOperands([&](auto* operand) { operand->SetClass(value); });
 }
 
+bool Expression::AtPlace(Class* value, uint32_t lineValue, int32_t columnValue) const {
+    return GetClass() == value && line == lineValue && column == static_cast<uint16_t>(columnValue);
+}
+
 // A node already at the place has its whole subtree there (every setter of a place walks
-// the subtree): a chain built node by node is then placed in time linear in its length.
+// the subtree), and a node that holds its place for its subtree moves it alone.
 void Expression::SetPlace(Class* value, uint32_t lineValue, int32_t columnValue) {
-    if (GetClass() == value && line == lineValue && column == static_cast<uint16_t>(columnValue))
-        return;
+    if (AtPlace(value, lineValue, columnValue)) return;
     SetExtra(&ExprExtras::cls, value);
     line = lineValue;
     column = static_cast<uint16_t>(columnValue);
+    if (PlaceHeld()) return;
     ForOperands(Overload{[&](Expression* e) { e->SetPlace(value, lineValue, columnValue); },
                          [&](ExprList* list) { list->SetPlace(value, lineValue, columnValue); }});
+}
+
+void Expression::SettlePlaces() {
+    if (PlaceHeld()) PlaceAll(GetClass(), line, column);
+}
+
+bool Expression::HoldsPlace(Class* value, uint32_t lineValue, int32_t columnValue) const {
+    if (!AtPlace(value, lineValue, columnValue)) return false;
+    return PlaceHeld() || !AnyOperand([&](const auto* operand) {
+        return !operand->HoldsPlace(value, lineValue, columnValue);
+    });
+}
+
+bool Expression::PlaceHeld() const { return false; }
+
+void Expression::PlaceAll(Class* value, uint32_t lineValue, int32_t columnValue) {
+    SetExtra(&ExprExtras::cls, value);
+    line = lineValue;
+    column = static_cast<uint16_t>(columnValue);
+    ForOperands([&](auto* operand) { operand->PlaceAll(value, lineValue, columnValue); });
 }
 
 void Expression::SetObjectContext(Expression* value) {

@@ -141,6 +141,11 @@ public:
     // Class, line and column at once, on the node and all below it: one walk, where the
     // three setters walk the subtree once each.
     void SetPlace(Class* value, uint32_t lineValue, int32_t columnValue);
+    // Gives every node below the place the node holds for them (ExprBinary::SetPlaceWhole):
+    // before the tree is read.
+    void SettlePlaces();
+    // Whether the node and every node below it are at the place.
+    bool HoldsPlace(Class* value, uint32_t lineValue, int32_t columnValue) const;
     // Answers the procedure finally used.
     virtual Procedure* SetContext(Block* value, Procedure* proc);
     // The note that address-of references pass to their variables.
@@ -181,6 +186,11 @@ public:
     virtual bool SameVariable(int32_t type, Expression* other);
     virtual int32_t StatementDepth() const;
     virtual void WriteExternDecls(int32_t mode, CodeGen* gen, Code* code);
+    // Whether the node holds its place for its whole subtree, whose nodes are not yet given
+    // it: only an operator node placed by the parser's operator rules does, until settled.
+    virtual bool PlaceHeld() const;
+    // The node and every node below it take the place, none left holding it for others.
+    virtual void PlaceAll(Class* value, uint32_t lineValue, int32_t columnValue);
 
     // Non-virtual helpers.
     Module* GetModule() const;
@@ -229,6 +239,8 @@ protected:
     // The one operand walk: the passes that only reach the operands (context setters,
     // references, usage, temporaries, the data-flow pass, queries) follow it by default.
     virtual ExprOperands GetOperands() const;
+    // Whether the node's own class, line and column are the place.
+    bool AtPlace(Class* value, uint32_t lineValue, int32_t columnValue) const;
     // The copy that Clone answers; without keepRefs it drops its reference records.
     template <typename T>
     static Expression* CopyOf(const T& node, bool keepRefs) {

@@ -225,6 +225,18 @@ void ExprList::SetPlace(Class* value, uint32_t lineValue, int32_t column) {
     ForEach([&](Expression* e) { e->SetPlace(value, lineValue, column); });
 }
 
+bool ExprList::HoldsPlace(Class* value, uint32_t lineValue, int32_t column) const {
+    bool holds = cls == value && line == lineValue;
+    ForEach([&](Expression* e) { holds = holds && e->HoldsPlace(value, lineValue, column); });
+    return holds;
+}
+
+void ExprList::PlaceAll(Class* value, uint32_t lineValue, int32_t column) {
+    cls = value;
+    line = lineValue;
+    ForEach([&](Expression* e) { e->PlaceAll(value, lineValue, column); });
+}
+
 void ExprList::AttachNote(Symbol* dependent, uint32_t offset) {
     ForEach([&](Expression* e) { e->AttachNote(dependent, offset); });
 }

@@ -51,6 +51,10 @@ public:
     void SetLine(uint32_t value);
     // The list's class and line, and every element's place (Expression::SetPlace).
     void SetPlace(Class* value, uint32_t lineValue, int32_t column);
+    // Whether the list and every element are at the place (Expression::HoldsPlace).
+    bool HoldsPlace(Class* value, uint32_t lineValue, int32_t column) const;
+    // The list and every node of every element take the place (Expression::PlaceAll).
+    void PlaceAll(Class* value, uint32_t lineValue, int32_t column);
     void AttachNote(Symbol* dependent, uint32_t offset);
     int32_t InferTypes(int32_t mode);
     int32_t CheckAll(uint32_t flags);

@@ -1,3 +1,7 @@
+// NodeMemo: answers about expression nodes, kept per node as bits while a scope is open.
+// The outermost scope of a kind opens the record and the nested ones share it; each kind
+// (the Owner class) keeps a record of its own, with a lifetime of its own.
+//
 // QueryMemo: the answers that walk a whole subtree (whether it calls a routine, whether its
 // evaluation fails at once at an unknown variable, whether its code can be prepared), kept
 // per operator node while one expression is simplified, folded or written. A chain of n
@@ -17,20 +21,19 @@
 
 class Expression;
 
-class QueryMemo {
+template <typename Owner>
+class NodeMemo {
 public:
-    // The outermost memo opens it; the nested ones share it.
-    QueryMemo() : owner(!open) {
+    NodeMemo() : owner(!open) {
         if (owner) open = &answers;
     }
-    ~QueryMemo() {
+    ~NodeMemo() {
         if (owner) open = nullptr;
     }
-    QueryMemo(const QueryMemo&) = delete;
-    QueryMemo& operator=(const QueryMemo&) = delete;
+    NodeMemo(const NodeMemo&) = delete;
+    NodeMemo& operator=(const NodeMemo&) = delete;
 
-    enum Query : uint8_t { CallsKnown = 1, Calls = 2, FailsAtOnce = 4, Prepared = 8 };
-
+    static bool IsOpen() { return open != nullptr; }
     // Whether every bit of query is known true of the node.
     static bool Known(const Expression* e, uint8_t query) {
         if (!open) return false;
@@ -51,4 +54,9 @@ private:
     static inline std::unordered_map<const Expression*, uint8_t>* open = nullptr;
     std::unordered_map<const Expression*, uint8_t> answers;
     const bool owner;
+};
+
+class QueryMemo : public NodeMemo<QueryMemo> {
+public:
+    enum Query : uint8_t { CallsKnown = 1, Calls = 2, FailsAtOnce = 4, Prepared = 8 };
 };

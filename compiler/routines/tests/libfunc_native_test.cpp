@@ -206,6 +206,9 @@ TEST_F(LibNativeTest, BothBackEndsPrintTheSameValues) {
         "#define VD_SET_VALUE_LIST VD_SET_VALUE(vd_mainTaskAddr, vf_Main); "
         "VD_SET_VALUE(vd_defBaudDiv, 103);\n"
         "vdPersistData_t vdSysData VD_SYS_EEMEM = { 0, VD_TRUE };\n"
+        // The console's sender, named as the compiler's table names it for the linker.
+        "const vdAddress_t vd_mapSymFix[] = { (vdAddress_t)&vdSendByteHW };\n"
+        "VD_MAP_SYM_FIX;\n"
         "void VD_NAKED VD_USED VD_INIT8\nvdOpenCom1(void)\n{\n"
         "\tvdInitComN(1, VD_WORD_VAL(vd_defBaudDiv), NULL, NULL);\n\tsei();\n}\n"
         "VD_INIT_MAIN(vd_init_lib, (uint8_t *)0, 256)\n{\n}\n"

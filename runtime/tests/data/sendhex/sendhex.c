@@ -5,6 +5,9 @@
     VD_SET_VALUE(vd_mainTaskAddr, vf_Main); \
     VD_SET_VALUE(vd_defBaudDiv, 103);
 vdPersistData_t vdSysData VD_SYS_EEMEM = {0, VD_TRUE};
+// The console's sender, named as the compiler's table names it for the linker's alias.
+const vdAddress_t vd_mapSymFix[] = {(vdAddress_t)&vdSendByteHW};
+VD_MAP_SYM_FIX;
 void VD_NAKED VD_USED VD_INIT8 vdOpenCom1(void) {
     vdInitComN(1, VD_WORD_VAL(vd_defBaudDiv), NULL, NULL);
     sei();

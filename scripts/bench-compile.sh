@@ -17,10 +17,11 @@
 #   sum     one assignment of a sum of n terms, continued over n lines
 #   terms   one assignment of a sum of n variables, continued over n lines
 #   products one assignment of a sum of n products of two variables, continued over n lines
+#   negated one assignment of a sum of n negated variables, continued over n lines
 #   or      one assignment of an Or of n comparisons, continued over n lines
 #           (a logical line is continued only while shorter than 64,511 characters: sizes of
 #           10,000 and more are left out of sum and terms, of 9,000 and more out of
-#           products, of 4,000 and more out of or)
+#           products and negated, of 4,000 and more out of or)
 #   calls   n procedures, each calling the next
 # SHAPES names the shapes to time (all by default; "none" skips the table).
 # Usage: scripts/bench-compile.sh [build-dir] [lines...]
@@ -105,6 +106,10 @@ shape_program() {
             print "    i = CLng(Timer)\n    x = i*i _"
             for (k = 0; k < n; k++) print "+i*i _"
             print "+i*i"
+        } else if (shape == "negated") {
+            print "    i = CLng(Timer)\n    x = -i _"
+            for (k = 0; k < n; k++) print "+ -i _"
+            print "+ -i"
         } else if (shape == "or") {
             print "    y = CInt(Timer)\n    x = CLng((y = 0) _"
             for (k = 1; k < n; k++) printf "Or (y = %d) _\n", k
@@ -126,12 +131,12 @@ printf "%8s %8s | %8s %9s | %s\n" shape n ms "peak KB" "growth per doubling"
 longest() {
     case "$1" in
     sum | terms) echo 9999 ;;
-    products) echo 8999 ;;
+    products | negated) echo 8999 ;;
     or) echo 3999 ;;
     *) echo 999999999 ;;
     esac
 }
-for shape in ${SHAPES:-select chain sum terms products or calls}; do
+for shape in ${SHAPES:-select chain sum terms products negated or calls}; do
     previous=""
     for n in ${SHAPE_SIZES:-2000 4000 8000 16000}; do
         [ "$n" -gt "$(longest "$shape")" ] && continue

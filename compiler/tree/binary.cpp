@@ -961,12 +961,16 @@ private:
 }  // namespace
 
 // Whether reordering the operand again would change nothing: an operator node knows it
-// from its last reordering; unary nodes and sums are not tracked; other nodes have
-// nothing to reorder.
+// from its last reordering; a unary node reorders only its operand; sums are not tracked;
+// other nodes have nothing to reorder.
 bool ExprBinary::ReorderedStable(const Expression* e) {
     const int32_t kind = e->Kind();
     if (kind == ExprKindBinary) return static_cast<const ExprBinary*>(e)->reorderedFlag;
-    return kind != ExprKindUnary && kind != ExprKindSum;
+    if (kind == ExprKindUnary) {
+        const Expression* operand = static_cast<const ExprUnary*>(e)->Operand();
+        return !operand || ReorderedStable(operand);
+    }
+    return kind != ExprKindSum;
 }
 
 // Constants go to the left and compound operands to the right, so that constant parts

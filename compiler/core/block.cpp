@@ -890,7 +890,8 @@ void Block::EmitCDefinitions(CodeGen* gen, Code* out, uint32_t flags) {
 // the locals are static (the program is one function, never entered twice), so that the
 // jump neither enters their scope nor finds their values gone.
 uint32_t Block::LocalDefinitionFlags() const {
-    return DefDefinition | DefWithTypes | (LanguageMode() == LangPBasic ? DefLasting : 0);
+    const uint32_t lasting = LanguageMode() == LangPBasic ? uint32_t{DefLasting} : 0u;
+    return DefDefinition | DefWithTypes | lasting;
 }
 
 void Block::EmitUndefs(CodeGen* gen, Code* out) {

@@ -580,7 +580,7 @@ void Variable::EmitStrAppend(CodeGen* gen, Code* out, Expression* rest) {
     out->Append(CHeapString(this) ? "vdStrAppendHeap(" : "vdStrAppend(");
     EmitStrDesc(gen, out, nullptr, nullptr, true);
     out->Append(", ");
-    if (!rest->EmitKnownText(gen, out)) rest->GenerateCode(gen, DtypeStr, out, 0);
+    rest->EmitText(gen, out);
     out->Append(");");
 }
 

@@ -80,7 +80,7 @@ void CCall::Put(const char* text) const { out->Append(text); }
 
 void CCall::Text(int32_t n) const {
     Expression* argument = Arg(n);
-    if (argument && !argument->EmitKnownText(gen, out)) argument->GenerateCode(gen, DtypeStr, out, 0);
+    if (argument) argument->EmitText(gen, out);
 }
 
 void CCall::Printf(const char* format, ...) const {

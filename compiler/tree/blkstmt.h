@@ -286,8 +286,8 @@ public:
 
     StmtLoop* TestStatement() const { return testStatement; }
     // C: a test at the bottom of a pass that destroys objects is kept in a flag before
-    // they go, and the loop tests the flag.
-    bool HoldsTestInC(CodeGen* gen);
+    // they go, and the loop tests the flag (decided where the loop's C begins).
+    bool TestHeldInC() const { return cTestHeld; }
     void WriteHeldTest(Code* out) const;
     int32_t HeadExit() const { return headExit; }
     int32_t EndExit() const { return endExit; }
@@ -296,12 +296,14 @@ private:
     // Pass 1: the statements that the tests make unreachable and the loop's exits.
     void CutPaths();
     void GenerateC(CodeGen* gen, Code* out);
+    bool HoldsTestInC(CodeGen* gen);
 
     // The small fields first, so that no field leaves a gap. The exits are 0 always taken,
     // 1 never, 2 decided at run time.
     uint8_t hasConditionalTest = 0;
     int8_t headExit = 2;
     int8_t endExit = 2;
+    uint8_t cTestHeld = 0;
     StmtLoop* testStatement = nullptr;
 };
 

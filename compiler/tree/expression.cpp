@@ -539,6 +539,10 @@ bool Expression::EmitKnownText(CodeGen* gen, Code* code) {
     return true;
 }
 
+void Expression::EmitText(CodeGen* gen, Code* code) {
+    if (!EmitKnownText(gen, code)) GenerateCode(gen, DtypeStr, code, 0);
+}
+
 ExprTerm* Expression::SetConstTerm(ExprTerm* term) {
     ForgetConstant();
     foldedFlag = true;

@@ -210,6 +210,8 @@ public:
     // C text of a String value whose text is known, as its address, length and kind, with
     // nothing to read at run time; false (nothing written) for any other value.
     bool EmitKnownText(CodeGen* gen, Code* code);
+    // C text of a String value: a known text as EmitKnownText writes it, else its code.
+    void EmitText(CodeGen* gen, Code* code);
     // Stores a constant value (owned from now on) as the cache; answers it.
     ExprTerm* SetConstTerm(ExprTerm* term);
     // The constant value, or null. With noCache set the caller owns the answer.

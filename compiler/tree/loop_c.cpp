@@ -31,7 +31,7 @@ void StmtDo::WriteHeldTest(Code* out) const { out->Printf("vd_loopTest%u", Block
 
 void StmtLoop::GenerateC(CodeGen* gen, Code* out) {
     auto* loop = static_cast<StmtDo*>(block);
-    if (condition && loop->HoldsTestInC(gen)) {
+    if (condition && loop->TestHeldInC()) {
         gen->EmitIndent(static_cast<uint32_t>(Depth()), out);
         loop->WriteHeldTest(out);
         out->Append(" = ");
@@ -50,7 +50,8 @@ void StmtDo::GenerateC(CodeGen* gen, Code* out) {
     StmtLoop* test = testStatement;
     Expression* condition = test ? test->Condition() : nullptr;
     const bool atTop = condition && test->Target() == LoopBottom;
-    const bool held = HoldsTestInC(gen);
+    cTestHeld = HoldsTestInC(gen);
+    const bool held = cTestHeld;
     if (held) {
         gen->EmitIndent(depth + 1, &prologue);
         prologue.Append("uint8_t ");

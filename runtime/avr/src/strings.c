@@ -297,14 +297,15 @@ void vdStrAppendInHeap(vdString_t* d, vdString_t value) {
 // A variable of another kind (a parameter that reads a literal where it lies) is
 // assigned the joined value.
 void vdStrAppendAny(vdString_t* d, vdString_t value) {
+    if (IsHeapOwned(d->type)) {
+        vdStrAppendInHeap(d, value);
+        return;
+    }
+    if (!IsDescriptor(value.type)) value = emptyValue;
     switch (d->type) {
-    case VD_AN_STR:
-    case VD_RES_STR:
-    case VD_TMP_STR: vdStrAppendInHeap(d, value); return;
     case VD_FX_STR: break;
     case VD_BX_FULL:
     case VD_BX_PART: {
-        if (!IsDescriptor(value.type)) value = emptyValue;
         const uint8_t capacity = BoundedCapacity(d);
         const uint8_t room = (uint8_t)(capacity - d->len);
         const uint8_t n = value.len < room ? value.len : room;
@@ -312,9 +313,7 @@ void vdStrAppendAny(vdString_t* d, vdString_t value) {
         SetBoundedLength(d, (uint8_t)(d->len + n), capacity);
         break;
     }
-    default:
-        vdStrCopy(d, vdStrCat(vdStrDesc(d), IsDescriptor(value.type) ? value : emptyValue));
-        return;
+    default: vdStrCopy(d, vdStrCat(vdStrDesc(d), value)); return;
     }
     Release(value);
 }
@@ -327,8 +326,6 @@ void vdStrAppendAny(vdString_t* d, vdString_t value) {
 // value in RAM lies below where they go, the variable's own characters included). Any
 // other case goes to the routine named `slow` with the arguments as they came:
 // d in r25:r24, the value's length r20, type r21, characters r23:r22.
-#define VD_TEXT(x) #x
-#define VD_VALUE(x) VD_TEXT(x)
 #if defined(__AVR_HAVE_JMP_CALL__)
 #define VD_TAIL_JUMP "jmp "
 #else
@@ -342,13 +339,13 @@ void vdStrAppendAny(vdString_t* d, vdString_t value) {
             ".type " name ", @function\n" name ":\n"                                            \
             "movw r30, r24\n"                             /* Z: the variable */                 \
             "ldd r19, Z+1\n"                              /* its kind */                        \
-            "cpi r19, " VD_VALUE(VD_AN_STR) "\n breq 1f\n"                                      \
-            "cpi r19, " VD_VALUE(VD_RES_STR) "\n breq 1f\n"                                     \
-            "cpi r19, " VD_VALUE(VD_TMP_STR) "\n brne 9b\n"                                     \
-            "1: cpi r21, " VD_VALUE(VD_PGM_STR) "\n breq 2f\n" /* a lent value */              \
-            "cpi r21, " VD_VALUE(VD_RAM_STR) "\n breq 2f\n"                                     \
-            "cpi r21, " VD_VALUE(VD_AN_STR) "\n breq 2f\n"                                      \
-            "cpi r21, " VD_VALUE(VD_RES_STR) "\n brne 9b\n"                                     \
+            "cpi r19, " VD_STR(VD_AN_STR) "\n breq 1f\n"                                      \
+            "cpi r19, " VD_STR(VD_RES_STR) "\n breq 1f\n"                                     \
+            "cpi r19, " VD_STR(VD_TMP_STR) "\n brne 9b\n"                                     \
+            "1: cpi r21, " VD_STR(VD_PGM_STR) "\n breq 2f\n" /* a lent value */              \
+            "cpi r21, " VD_STR(VD_RAM_STR) "\n breq 2f\n"                                     \
+            "cpi r21, " VD_STR(VD_AN_STR) "\n breq 2f\n"                                      \
+            "cpi r21, " VD_STR(VD_RES_STR) "\n brne 9b\n"                                     \
             "2: ldd r26, Z+2\n ldd r27, Z+3\n"           /* X: the characters */               \
             "adiw r26, 0\n breq 9b\n"                                                          \
             "ld r19, Z\n add r19, r20\n brcs 9b\n"     /* the joined length, below 256 */    \
@@ -367,7 +364,7 @@ void vdStrAppendAny(vdString_t* d, vdString_t value) {
             "movw r30, r24\n st Z, r19\n"               /* the variable's new length */       \
             "sub r19, r20\n add r26, r19\n adc r27, r1\n" /* X: where the value goes */       \
             "movw r30, r22\n"                                                                   \
-            "cpi r21, " VD_VALUE(VD_PGM_STR) "\n brne 3f\n"                                     \
+            "cpi r21, " VD_STR(VD_PGM_STR) "\n brne 3f\n"                                     \
             "4: lpm r0, Z+\n st X+, r0\n dec r20\n brne 4b\n ret\n"                            \
             "3: ld r0, Z+\n st X+, r0\n dec r20\n brne 3b\n ret\n"                             \
             ".size " name ", . - " name "\n"                                                    \

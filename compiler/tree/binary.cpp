@@ -124,14 +124,14 @@ void ExprBinary::PlaceAll(Class* value, uint32_t lineValue, int32_t columnValue)
 }
 
 Expression* ExprBinary::TakeLeft() {
-    QueryMemo::Forget(this);
+    ForgetNode(this);
     Expression* taken = left;
     left = nullptr;
     return taken;
 }
 
 Expression* ExprBinary::TakeRight() {
-    QueryMemo::Forget(this);
+    ForgetNode(this);
     Expression* taken = right;
     right = nullptr;
     return taken;
@@ -218,7 +218,7 @@ void ExprBinary::DropConstCache() {
 int32_t ExprBinary::Operator() const { return op; }
 
 bool ExprBinary::Invert() {
-    QueryMemo::Forget(this);
+    ForgetNode(this);
     if (IsComparisonOp(op)) {
         op = Opposite(op);
     } else if (op == OpSub || op == OpIntDiv || op == OpDiv) {
@@ -641,6 +641,9 @@ bool ExprBinary::Fold(int32_t wanted, int32_t mode) {
     QueryMemo memo;
     const bool kept = FailedFolds::Kept(wanted, mode);
     if (kept && FailedFolds::Known(this, FailedFolds::Failed)) return false;
+    SimplifiedAnswer* simplified =
+        !mode && wanted == DtypeAny ? SimplifiedNodes::Find(this) : nullptr;
+    if (simplified && simplified->foldFails) return false;
     uint32_t options = GetOptionFlags();
     bool folds =
         (options & OptConstantFolding) && left->Fold(wanted, mode) && right->Fold(wanted, mode);
@@ -694,6 +697,7 @@ bool ExprBinary::Fold(int32_t wanted, int32_t mode) {
     }
     if (folds && !mode) foldedFlag = true;
     if (!folds && kept) FailedFolds::Record(this, FailedFolds::Failed);
+    if (!folds && simplified) simplified->foldFails = true;
     return folds;
 }
 
@@ -920,13 +924,19 @@ Expression* ExprBinary::Simplify(ExprBinary* node, int32_t wanted) {
     }
     int32_t leftType, rightType;
     node->OperandTypes(wanted, leftType, rightType);
+    Expression* const left = node->left;
+    Expression* const right = node->right;
     reorderedByParent = ordered ? node->left : nullptr;
     node->left = SimplifyExpr(node->left, leftType);
     reorderedByParent = ordered ? node->right : nullptr;
     node->right = SimplifyExpr(node->right, rightType);
     reorderedByParent = nullptr;
-    if (!(options & OptUseIdentities)) return node;
-    Outcome outcome = ApplyIdentities(node, node->left, node->right, wanted);
+    // Nothing changed below or here: simplifying the node again would change nothing.
+    const bool settled = ordered && node->reorderedFlag && node->left == left &&
+                         node->right == right && StaysSimplified(left, leftType) &&
+                         StaysSimplified(right, rightType);
+    Outcome outcome;
+    if (options & OptUseIdentities) outcome = ApplyIdentities(node, node->left, node->right, wanted);
     if (outcome.constant) {
         ExprTerm* constant = outcome.constant;
         constant->CopyAttributes(node);
@@ -934,7 +944,9 @@ Expression* ExprBinary::Simplify(ExprBinary* node, int32_t wanted) {
         node->ReleaseRefs();
         return node;
     }
-    return outcome.replacement ? ReplaceNode(node, outcome.replacement, wanted) : node;
+    if (outcome.replacement) return ReplaceNode(node, outcome.replacement, wanted);
+    if (settled) SimplifiedNodes::KeepSimplified(node, wanted);
+    return node;
 }
 
 namespace {
@@ -976,6 +988,8 @@ bool ExprBinary::ReorderedStable(const Expression* e) {
 // Constants go to the left and compound operands to the right, so that constant parts
 // meet and fold.
 void ExprBinary::Reorder(int32_t wanted) {
+    // A node kept as simplified was reordered with nothing to change, and is as it was.
+    if (SimplifiedNodes::Find(this)) return;
     FailedFolds failedFolds;
     reorderedFlag = false;
     if (!left || !right) return;
@@ -1000,6 +1014,7 @@ void ExprBinary::Reorder(int32_t wanted) {
             std::swap(inner->right, right);
             inner->ForgetOwnFold();
             FailedFolds::Forget(inner);
+            ForgetNode(inner);
             inner->reorderedFlag = false;
             leftConst.Forget();
             rightConst.Forget();
@@ -1018,6 +1033,7 @@ void ExprBinary::Reorder(int32_t wanted) {
             right = x;
             inner->ForgetOwnFold();
             FailedFolds::Forget(inner);
+            ForgetNode(inner);
             inner->reorderedFlag = false;
             changed = true;
         }
@@ -1027,6 +1043,7 @@ void ExprBinary::Reorder(int32_t wanted) {
     if (changed) {
         ForgetOwnFold();
         FailedFolds::Forget(this);
+        ForgetNode(this);
         QueryMemo::ForgetAll();
     }
     reorderedFlag = !changed && ReorderedStable(left) && ReorderedStable(right);

@@ -90,7 +90,7 @@ Expression::Expression(const Expression& other)
 }
 
 Expression::~Expression() {
-    QueryMemo::Forget(this);
+    ForgetNode(this);
     if (hasExtras) DropExtras();
 }
 
@@ -239,14 +239,18 @@ bool Expression::HasTermClass(int32_t termClass) {
 }
 
 void Expression::SetStatement(Statement* value) {
+    if (statement == value && HeldPlaces::Known(this, HeldPlaces::StatementHeld)) return;
     statement = value;
     ForOperands(Overload{[&](Expression* e) { e->SetStatement(value); },
                          [&](ExprList* list) { list->SetStatement(value, true); }});
+    HeldPlaces::Record(this, HeldPlaces::StatementHeld);
 }
 
 void Expression::SetLine(uint32_t value) {
+    if (line == value && HeldPlaces::Known(this, HeldPlaces::LineHeld)) return;
     line = value;
     ForOperands([&](auto* operand) { operand->SetLine(value); });
+    HeldPlaces::Record(this, HeldPlaces::LineHeld);
 }
 
 void Expression::SetColumn(int32_t value) {
@@ -635,12 +639,25 @@ Expression* SimplifyKind(Expression* expression, int32_t wanted) {
 }
 }  // namespace
 
-// The node and what replaces it may have changed below: their answers are asked anew.
+// The node and what replaces it may have changed below: their answers are asked anew. A
+// tree that simplifying left as it was keeps its places; any other may hold new nodes.
 Expression* SimplifyExpr(Expression* expression, int32_t wanted) {
     if (!expression) return expression;
     QueryMemo memo;
+    SimplifiedNodes simplified;
+    HeldPlaces places;
+    if (SimplifiedNodes::Holds(expression, wanted)) return expression;
+    SimplifiedNodes::Forget(expression);
     Expression* result = SimplifyKind(expression, wanted);
     QueryMemo::Forget(expression);
     QueryMemo::Forget(result);
+    if (!SimplifiedNodes::Find(result)) HeldPlaces::Forget(result);
     return result;
+}
+
+bool StaysSimplified(const Expression* e, int32_t wanted) {
+    if (SimplifiedNodes::Holds(e, wanted)) return true;
+    if (e->Kind() != ExprKindTerm) return false;
+    const auto* term = static_cast<const ExprTerm*>(e);
+    return term->TermClass() != TermProcRef && !term->Arguments();
 }

@@ -313,6 +313,10 @@ int32_t ReportExprError(const Expression* expression, int32_t severity, const ch
     __attribute__((format(printf, 3, 4)));
 // The root that replaces the expression; the caller stores it in place of the old one.
 Expression* SimplifyExpr(Expression* expression, int32_t wanted);
+// Whether simplifying the expression again for the wanted type would leave it as it is:
+// a node whose last simplification for that type changed nothing (while one expression
+// is simplified), or a variable or constant term, which simplifying keeps as it is.
+bool StaysSimplified(const Expression* e, int32_t wanted);
 // Whether the expression is a variable whose value is not known here (no fold of it
 // succeeds in the mode).
 bool IsUnknownVariable(const Expression* e, int32_t mode);

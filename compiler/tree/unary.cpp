@@ -13,6 +13,7 @@
 #include "compiler/target/codegen.h"
 #include "compiler/tree/ctext.h"
 #include "compiler/tree/exprlist.h"
+#include "compiler/tree/querymemo.h"
 #include "compiler/tree/term.h"
 
 // ---- Conversions and the choice of code, shared by the operator nodes ----
@@ -343,6 +344,7 @@ int32_t ExprUnary::GetType(int32_t wanted, bool fixOperands) {
 }
 
 Expression* ExprUnary::TakeOperand() {
+    ForgetNode(this);
     Expression* taken = operand;
     operand = nullptr;
     return taken;
@@ -629,8 +631,15 @@ Expression* ExprUnary::Simplify(ExprUnary* node, int32_t wanted) {
         return node;
     }
     int32_t operandWanted = node->op == OpNonZero ? node->operand->DataType() : wanted;
+    Expression* const operand = node->operand;
     node->operand = SimplifyExpr(node->operand, operandWanted);
-    if (!(options & OptUseIdentities)) return node;
+    // Nothing changed below: simplifying the node again would change nothing.
+    const bool settled = (options & OptExpressionOrder) && node->operand == operand &&
+                         StaysSimplified(operand, operandWanted);
+    if (!(options & OptUseIdentities)) {
+        if (settled) SimplifiedNodes::KeepSimplified(node, wanted);
+        return node;
+    }
     Expression* inner = node->operand;
     Expression* replacement = nullptr;
     if (node->op == OpAdd) {
@@ -644,7 +653,9 @@ Expression* ExprUnary::Simplify(ExprUnary* node, int32_t wanted) {
     } else if (Undoing(node->op) && IsUnaryOf(inner, Undoing(node->op))) {
         replacement = static_cast<ExprUnary*>(inner)->TakeOperand();
     }
-    return replacement ? ReplaceNode(node, replacement, wanted) : node;
+    if (replacement) return ReplaceNode(node, replacement, wanted);
+    if (settled) SimplifiedNodes::KeepSimplified(node, wanted);
+    return node;
 }
 
 // ---- Code ----

@@ -19,9 +19,12 @@
 #   products one assignment of a sum of n products of two variables, continued over n lines
 #   negated one assignment of a sum of n negated variables, continued over n lines
 #   or      one assignment of an Or of n comparisons, continued over n lines
+#   not     one assignment x = Not i + Not i + ..., continued over n lines: each Not takes
+#           the rest of the sum, so that the tree nests n deep
 #           (a logical line is continued only while shorter than 64,511 characters: sizes of
 #           10,000 and more are left out of sum and terms, of 9,000 and more out of
-#           products and negated, of 4,000 and more out of or)
+#           products and negated, of 4,000 and more out of or; past 3,000 the nesting of
+#           not passes the parser's limit)
 #   calls   n procedures, each calling the next
 # SHAPES names the shapes to time (all by default; "none" skips the table).
 # Usage: scripts/bench-compile.sh [build-dir] [lines...]
@@ -110,6 +113,10 @@ shape_program() {
             print "    i = CLng(Timer)\n    x = -i _"
             for (k = 0; k < n; k++) print "+ -i _"
             print "+ -i"
+        } else if (shape == "not") {
+            print "    i = CLng(Timer)\n    x = Not i _"
+            for (k = 0; k < n; k++) print "+ Not i _"
+            print "+ Not i"
         } else if (shape == "or") {
             print "    y = CInt(Timer)\n    x = CLng((y = 0) _"
             for (k = 1; k < n; k++) printf "Or (y = %d) _\n", k
@@ -133,10 +140,11 @@ longest() {
     sum | terms) echo 9999 ;;
     products | negated) echo 8999 ;;
     or) echo 3999 ;;
+    not) echo 2999 ;;
     *) echo 999999999 ;;
     esac
 }
-for shape in ${SHAPES:-select chain sum terms products negated or calls}; do
+for shape in ${SHAPES:-select chain sum terms products negated or not calls}; do
     previous=""
     for n in ${SHAPE_SIZES:-2000 4000 8000 16000}; do
         [ "$n" -gt "$(longest "$shape")" ] && continue

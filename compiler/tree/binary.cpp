@@ -482,9 +482,10 @@ static ExprTerm* Retyped(ExprTerm* value, int32_t type, Block* block) {
     return result;
 }
 
-// An untyped integer operand's value in the integral type it computes in.
+// An integer operand's value in the integral type it computes in: an untyped one, or an
+// untyped subtree's Long converted as its code converts it.
 static ExprTerm* InType(ExprTerm* value, int32_t type, Block* block) {
-    if (!value || value->TermClass() != TermIntegral || !IsWantedIntegral(type)) return value;
+    if (!value || !IsIntegralValue(value->TermClass()) || !IsWantedIntegral(type)) return value;
     return Retyped(value, type, block);
 }
 

@@ -345,6 +345,9 @@ void ExprTerm::SetType(int32_t type) {
     else if (termClass == TermReal && !toReal)
         value.word = RealToWord(value.real);
     if (toReal) value.real = InTypePrecision(type, value.real);
+    // The value in the type's width, as the code that pushes it has it: every fold of a
+    // typed term reads its word as already in range.
+    else value.word = DataTypeTruncate(type, value.word);
     termClass = type;
 }
 

@@ -1,0 +1,28 @@
+' Open (new, both back ends): in a Function of ByRef parameters, Abs of an untyped IIf
+' whose condition is a parameter computes in the UnsignedLong beside it, where an untyped
+' subtree computes as a Long: with p1 True, Abs(IIf(p1, -65536, -15)) is 65536, and p0 Mod
+' 65536 is 46117. The fold, and the same expression of module variables, print 46117; the
+' Function's code on both back ends takes -65536 as 4294901760 and gives p0 itself.
+' Reduced from seed 8821686 of the item campaign.
+Option Explicit
+
+Private Const kC As Boolean = True
+Private Const kW As UnsignedLong = 3880891429
+Private vC As Boolean
+Private vW As UnsignedLong
+
+Private Sub SetUp()
+    vC = True
+    vW = 3880891429
+End Sub
+
+Private Function F(ByRef p0 As UnsignedLong, ByRef p1 As Boolean) As UnsignedLong
+    F = p0 Mod Abs(IIf(p1, (-65536), (-15)))
+End Function
+
+Public Sub Main()
+    Call SetUp()
+    Debug.Print "K "; CStr(kW Mod Abs(IIf(kC, (-65536), (-15)))) ' expect-console: K 46117
+    Debug.Print "V "; CStr(vW Mod Abs(IIf(vC, (-65536), (-15)))) ' expect-console: V 46117
+    Debug.Print "F "; CStr(F(vW, vC)) ' expect-console: F 46117
+End Sub

@@ -500,22 +500,23 @@ static inline VD_INLINE uint8_t LentChar(const char* p, uint8_t type) {
 }
 
 // The same for the common case, with no call: a text in RAM and a pattern that both lend
-// their characters, compared exactly; the text is scanned for the pattern's first
-// character where it lies.
+// their characters, compared exactly. The text is scanned for the pattern's first
+// character where it lies, counting down the places left, and the rest is compared in
+// place; the loop keeps to the registers a call may change, so nothing is saved.
 uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase) {
     const uint8_t textLent = s.type == VD_RAM_STR || s.type == VD_AN_STR || s.type == VD_RES_STR;
     const uint8_t patternLent = pattern.type == VD_PGM_STR || pattern.type == VD_RAM_STR ||
                                 pattern.type == VD_AN_STR || pattern.type == VD_RES_STR;
     if (ignoreCase || !start || !pattern.len || !textLent || !patternLent)
         return FindAny(s, pattern, start, ignoreCase);
-    if (pattern.len > s.len) return 0;
-    const char* const last = s.data + (s.len - pattern.len);
+    if (pattern.len > s.len || start > (uint8_t)(s.len - pattern.len + 1)) return 0;
     const uint8_t first = LentChar(pattern.data, pattern.type);
-    for (const char* at = s.data + start - 1; at <= last; at++) {
+    const char* at = s.data + (uint8_t)(start - 1);
+    for (uint8_t left = (uint8_t)(s.len - pattern.len + 2 - start); left; left--, at++) {
         if ((uint8_t)*at != first) continue;
         uint8_t i = 1;
         while (i < pattern.len && (uint8_t)at[i] == LentChar(pattern.data + i, pattern.type)) i++;
-        if (i == pattern.len) return (uint8_t)(at - s.data + 1);
+        if (i == pattern.len) return (uint8_t)(s.len - pattern.len + 2 - left);
     }
     return 0;
 }

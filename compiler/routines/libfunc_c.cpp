@@ -33,6 +33,11 @@ bool DoubleForm(int32_t type) {
     return TargetDoubleType == DtypeDoub && (type == DtypeDoub || type == DtypeReal);
 }
 
+// A character's position is written in its own type when a Byte, else as a Word.
+int32_t PositionType(Expression* position) {
+    return position && position->DataType() == DtypeByte ? DtypeByte : DtypeUInt;
+}
+
 // The reader of one character of a String: a variable's value owns nothing to free, so
 // its read is made in line with no call (and a loop's scan keeps the variable in
 // registers); an allocated variable's characters lie in RAM, with no kind to test, and a
@@ -41,12 +46,7 @@ const char* CharReader(Expression* text, Expression* position) {
     Variable* variable = CNamedRamString(text);
     if (!variable) return "vdStrChar(";
     if (!CHeapString(variable)) return "vdStrCharLent(";
-    return position && position->DataType() == DtypeByte ? "vdStrCharHeapByte(" : "vdStrCharHeap(";
-}
-
-// A character's position is written in its own type when a Byte, else as a Word.
-int32_t PositionType(Expression* position) {
-    return position && position->DataType() == DtypeByte ? DtypeByte : DtypeUInt;
+    return PositionType(position) == DtypeByte ? "vdStrCharHeapByte(" : "vdStrCharHeap(";
 }
 
 }  // namespace

@@ -337,7 +337,7 @@ void vdStrAppendAny(vdString_t* d, vdString_t value) {
 #else
 #define VD_TAIL_JUMP "rjmp "
 #endif
-#define VD_APPEND_ROUTINE(name, slow, kind, text)                                                   \
+#define VD_APPEND_ROUTINE(name, slow, kind, text)                                              \
     __asm__(".section .text." name ",\"ax\",@progbits\n"                                       \
             "8: out __SREG__, r0\n"         /* before the entry, in reach of the branches */   \
             "9: " VD_TAIL_JUMP slow "\n"                                                        \
@@ -501,8 +501,8 @@ static inline VD_INLINE uint8_t LentChar(const char* p, uint8_t type) {
 
 // The same for the common case, with no call: a text in RAM and a pattern that both lend
 // their characters, compared exactly. The text is scanned for the pattern's first
-// character where it lies, counting down the places left, and the rest is compared in
-// place; the loop keeps to the registers a call may change, so nothing is saved.
+// character where it lies, counting down the places left (so that no pointer to the end is
+// kept), and the rest is compared in place.
 uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase) {
     const uint8_t textLent = s.type == VD_RAM_STR || s.type == VD_AN_STR || s.type == VD_RES_STR;
     const uint8_t patternLent = pattern.type == VD_PGM_STR || pattern.type == VD_RAM_STR ||

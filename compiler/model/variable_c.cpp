@@ -576,7 +576,20 @@ void Variable::EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* in
     out->Printf("%s;", tail);
 }
 
+// A known text in program memory joins an allocated variable by its address and length
+// alone: the call passes no kind, and the routine tests none.
 void Variable::EmitStrAppend(CodeGen* gen, Code* out, Expression* rest) {
+    ExprTerm* known = CHeapString(this) ? CKnownText(rest) : nullptr;
+    Code address(out->codeType);
+    if (known && rest->EmitTextAddress(gen, &address, known->Text(),
+                                       static_cast<uint32_t>(known->TextLength()))) {
+        out->Append("vdStrAppendHeapText(");
+        EmitStrDesc(gen, out, nullptr, nullptr, true);
+        out->Append(", ");
+        out->AppendCode(&address, 0);
+        out->Printf(", %d);", known->TextLength());
+        return;
+    }
     out->Append(CHeapString(this) ? "vdStrAppendHeap(" : "vdStrAppend(");
     EmitStrDesc(gen, out, nullptr, nullptr, true);
     out->Append(", ");

@@ -33,13 +33,20 @@ bool DoubleForm(int32_t type) {
     return TargetDoubleType == DtypeDoub && (type == DtypeDoub || type == DtypeReal);
 }
 
+// A character's position is written in its own type when a Byte, else as a Word.
+int32_t PositionType(Expression* position) {
+    return position && position->DataType() == DtypeByte ? DtypeByte : DtypeUInt;
+}
+
 // The reader of one character of a String: a variable's value owns nothing to free, so
 // its read is made in line with no call (and a loop's scan keeps the variable in
-// registers); an allocated variable's characters lie in RAM, with no kind to test.
-const char* CharReader(Expression* text) {
+// registers); an allocated variable's characters lie in RAM, with no kind to test, and a
+// Byte position is counted in bytes.
+const char* CharReader(Expression* text, Expression* position) {
     Variable* variable = CNamedRamString(text);
     if (!variable) return "vdStrChar(";
-    return CHeapString(variable) ? "vdStrCharHeap(" : "vdStrCharLent(";
+    if (!CHeapString(variable)) return "vdStrCharLent(";
+    return PositionType(position) == DtypeByte ? "vdStrCharHeapByte(" : "vdStrCharHeap(";
 }
 
 }  // namespace
@@ -388,10 +395,10 @@ bool LibFunc::EmitCCharOfMid(CodeGen* gen, Code* out, ExprList* args) {
     CCall call(this, gen, args, out, args ? args->GetProcedure() : nullptr);
     const ExprTerm* count = call.Count() == 3 ? call.Const(2) : nullptr;
     if (!count || !IsIntegralType(count->DataType()) || count->Word() != 1) return false;
-    call.Put(CharReader(call.Arg(0)));
+    call.Put(CharReader(call.Arg(0), call.Arg(1)));
     call.Gen(0, DtypeStr);
     call.Put(", ");
-    call.Gen(1, DtypeUInt);
+    call.Gen(1, PositionType(call.Arg(1)));
     call.Put(")");
     return true;
 }
@@ -399,11 +406,18 @@ bool LibFunc::EmitCCharOfMid(CodeGen* gen, Code* out, ExprList* args) {
 bool LibFunc::EmitCStringsAndMemory(CCall& call, int32_t id, int32_t& result) {
     const bool missing = !call.Arg(0);
     switch (id) {
+    case LibLen:
+        // A variable's value owns nothing to free: its length is read in line.
+        if (missing || !CNamedRamString(call.Arg(0))) return false;
+        call.Put("vdStrLenLent(");
+        call.Gen(0, DtypeStr);
+        call.Put(")");
+        return true;
     case LibAsc:
         if (missing) return true;
-        call.Put(CharReader(call.Arg(0)));
+        call.Put(CharReader(call.Arg(0), call.Arg(1)));
         call.Gen(0, DtypeStr);
-        call.NextOr(1, DtypeUInt, "1");
+        call.NextOr(1, PositionType(call.Arg(1)), "1");
         call.Put(")");
         return true;
     case LibLeft:

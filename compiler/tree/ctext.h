@@ -105,6 +105,9 @@ Variable* CNamedRamString(Expression* value);
 // array), whose characters always lie in the heap: its runtime calls need no path for
 // the other kinds.
 bool CHeapString(Variable* variable);
+// The constant text of a String value when its C text writes it where it lies (1 to 255
+// characters, constants folded), with nothing to compute at run time; null for any other.
+ExprTerm* CKnownText(Expression* value);
 
 // ---- Values pasted beside an operator ----
 

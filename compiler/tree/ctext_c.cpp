@@ -289,6 +289,13 @@ bool CHeapString(Variable* variable) {
            !variable->IsIndirect() && !variable->DimensionCount();
 }
 
+ExprTerm* CKnownText(Expression* value) {
+    if (!(value->GetOptionFlags() & OptConstantFolding)) return nullptr;
+    ExprTerm* text = value->GetConstValue(DtypeStr);
+    if (!text || text->TermClass() != TermString) return nullptr;
+    return text->TextLength() >= 1 && text->TextLength() <= 255 ? text : nullptr;
+}
+
 // ---- Operands computed in the order of TQVM code ----
 
 namespace {

@@ -15,6 +15,7 @@
 #include "compiler/model/variable.h"
 #include "compiler/target/codegen.h"
 #include "compiler/tree/binary.h"
+#include "compiler/tree/ctext.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/querymemo.h"
 #include "compiler/tree/sum.h"
@@ -532,11 +533,9 @@ bool Expression::EmitTextAddress(CodeGen* gen, Code* code, const char* text, uin
 }
 
 bool Expression::EmitKnownText(CodeGen* gen, Code* code) {
-    if (!(GetOptionFlags() & OptConstantFolding)) return false;
-    ExprTerm* value = GetConstValue(DtypeStr);
-    if (!value || value->TermClass() != TermString) return false;
+    ExprTerm* value = CKnownText(this);
+    if (!value) return false;
     const int32_t length = value->TextLength();
-    if (length <= 0 || length > 255) return false;
     code->Append("vdStrConst(");
     const bool progMem = EmitTextAddress(gen, code, value->Text(), static_cast<uint32_t>(length));
     code->Printf(", %d, %s)", length, progMem ? "VD_PGM_STR" : "VD_RAM_STR");

@@ -515,6 +515,8 @@ void vdStrCopy(vdString_t* d, vdString_t value);
 // allocated variable (its characters in the heap), whatever else it may hold.
 void vdStrAppend(vdString_t* d, vdString_t value);
 void vdStrAppendHeap(vdString_t* d, vdString_t value);
+// The same for a text in program memory of 1 to 255 characters.
+void vdStrAppendHeapText(vdString_t* d, const char* text, uint8_t length);
 vdString_t vdStrCat(vdString_t a, vdString_t b);
 int16_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase);
 int16_t vdStrLen(vdString_t s);
@@ -552,6 +554,14 @@ static inline uint8_t vdStrCharHeap(vdString_t s, uint16_t position) {
     const uint16_t i = (uint16_t)(position - 1);
     return i < s.len ? (uint8_t)s.data[i] : 0;
 }
+// The same at a Byte position, counted in bytes (the position 0 comes to 255, past any
+// String's end).
+static inline uint8_t vdStrCharHeapByte(vdString_t s, uint8_t position) {
+    const uint8_t i = (uint8_t)(position - 1);
+    return i < s.len ? (uint8_t)s.data[i] : 0;
+}
+// Len of a value that owns nothing (a variable's), with no call.
+static inline int16_t vdStrLenLent(vdString_t s) { return (int16_t)s.len; }
 uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase);
 vdString_t vdStrSelect(uint8_t condition, vdString_t a, vdString_t b);
 void vdStrSet(vdString_t* d, int16_t start, int16_t count, vdString_t value);

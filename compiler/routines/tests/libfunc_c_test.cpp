@@ -64,8 +64,10 @@ TEST_F(LibCTest, StringsAndTheDefaultPath) {
     EXPECT_EQ(replace.substr(replace.size() - end.size()), end);
     EXPECT_EQ(Text(Call("Mid", {Name("s"), Int(2)})), "vdStrMid(vv_s, 2, VD_STR_MAX)");
     // The default path: the row's function and argument forms ("Si#1i": a constant 1
-    // between the source arguments).
-    EXPECT_EQ(Text(Call("Len", {Name("s")})), "vdStrLen(vv_s)");
+    // between the source arguments). A variable's length is read in line.
+    EXPECT_EQ(Text(Call("Len", {Inner("Mid", {Name("s"), Int(2)})})),
+              "vdStrLen(vdStrMid(vv_s, 2, VD_STR_MAX))");
+    EXPECT_EQ(Text(Call("Len", {Name("s")})), "vdStrLenLent(vv_s)");
     EXPECT_EQ(Statement(Call("Len", {Name("s")}), nullptr, true), "vv_s");
 }
 
@@ -111,7 +113,7 @@ TEST_F(LibCTest, ByteConversionsLimitInLine) {
         // A negative Integer stays negative when shifted.
         {Call("CByte", {Inner("Shr", {Name("i"), Int(13)})}), limit("uint16_t", "(vv_i) >> (13)")},
         {Call("CByte", {Inner("Shr", {Name("l"), Int(24)})}), limit("uint32_t", "(vv_l) >> (24L)")},
-        {Call("CByte", {Inner("Len", {Name("s")})}), "VD_TYPECAST(uint8_t, vdStrLen(vv_s))"},
+        {Call("CByte", {Inner("Len", {Name("s")})}), "VD_TYPECAST(uint8_t, vdStrLenLent(vv_s))"},
     };
     for (const auto& [call, text] : cases) EXPECT_EQ(Text(call), text);
     // The level of PutDAC is limited the same way.

@@ -319,62 +319,72 @@ void vdStrAppendAny(vdString_t* d, vdString_t value) {
 }
 
 // s = s & value with no call before the copy, in assembly: the common case is an
-// allocated variable whose characters are the heap's last block with room above it, a
+// allocated variable whose characters end at the heap's top with room above it, a
 // value that lends its characters (in program memory or RAM) and a join that fits a
-// String. The block grows in place (its size record and the heap's top move, with
-// interrupts off, as vdHeapGrowTo does) and the characters are copied forwards (a lent
-// value in RAM lies below where they go, the variable's own characters included). Any
-// other case goes to the routine named `slow` with the arguments as they came:
-// d in r25:r24, the value's length r20, type r21, characters r23:r22.
+// String. Characters that end at the heap's top fill their block (a block lies below the
+// top, and holds at least its characters), so the block grows where it lies: its size
+// record and the heap's top move, with interrupts off (the clock's tick may switch to a
+// task that allocates), as vdHeapGrowTo does. The characters are copied forwards (a lent
+// value in RAM lies below where they go, the variable's own characters included); the T
+// flag tells a value in program memory, and comes back with the status register. Any other
+// case, an empty value among them, goes to the routine named `slow` with the arguments as
+// they came: d in r25:r24, the value's length r20, type r21, characters r23:r22. `kind`
+// tests the variable's kind (r30:r31 hold d) where the caller does not know it; `text`
+// is a second entry, for a text in program memory of 1 to 255 characters, whose address
+// and length come where a value's characters and length do.
 #if defined(__AVR_HAVE_JMP_CALL__)
 #define VD_TAIL_JUMP "jmp "
 #else
 #define VD_TAIL_JUMP "rjmp "
 #endif
-#define VD_APPEND_ROUTINE(name, slow)                                                           \
+#define VD_APPEND_ROUTINE(name, slow, kind, text)                                              \
     __asm__(".section .text." name ",\"ax\",@progbits\n"                                       \
             "8: out __SREG__, r0\n"         /* before the entry, in reach of the branches */   \
             "9: " VD_TAIL_JUMP slow "\n"                                                        \
             ".global " name "\n"                                                                \
             ".type " name ", @function\n" name ":\n"                                            \
-            "movw r30, r24\n"                             /* Z: the variable */                 \
-            "ldd r19, Z+1\n"                              /* its kind */                        \
-            "cpi r19, " VD_STR(VD_AN_STR) "\n breq 1f\n"                                      \
-            "cpi r19, " VD_STR(VD_RES_STR) "\n breq 1f\n"                                     \
-            "cpi r19, " VD_STR(VD_TMP_STR) "\n brne 9b\n"                                     \
-            "1: cpi r21, " VD_STR(VD_PGM_STR) "\n breq 2f\n" /* a lent value */              \
-            "cpi r21, " VD_STR(VD_RAM_STR) "\n breq 2f\n"                                     \
+            "movw r30, r24\n" kind                                                              \
+            "cpi r20, 1\n brcs 9b\n"                     /* an empty value joins nothing */    \
+            "cpi r21, " VD_STR(VD_PGM_STR) "\n breq 1f\n"                                     \
+            "clt\n cpi r21, " VD_STR(VD_RAM_STR) "\n breq 2f\n" /* a lent value in RAM */     \
             "cpi r21, " VD_STR(VD_AN_STR) "\n breq 2f\n"                                      \
-            "cpi r21, " VD_STR(VD_RES_STR) "\n brne 9b\n"                                     \
-            "2: ldd r26, Z+2\n ldd r27, Z+3\n"           /* X: the characters */               \
+            "cpi r21, " VD_STR(VD_RES_STR) "\n breq 2f\n rjmp 9b\n" text                     \
+            "1: set\n"                                                                         \
+            "2: ld r19, Z\n ldd r26, Z+2\n ldd r27, Z+3\n" /* X: the characters */             \
             "adiw r26, 0\n breq 9b\n"                                                          \
-            "ld r19, Z\n add r19, r20\n brcs 9b\n"     /* the joined length, below 256 */    \
+            "mov r18, r19\n add r18, r20\n brcs 9b\n"  /* the joined length, below 256 */    \
+            "add r26, r19\n adc r27, r1\n"               /* X: their end, where the value goes */ \
             "in r0, __SREG__\n cli\n"                                                          \
-            "ld r31, -X\n ld r30, -X\n adiw r26, 2\n"  /* Z: the block's size */             \
-            "cp r30, r19\n cpc r31, r1\n brsh 8b\n"    /* the join must grow it */           \
-            "add r30, r26\n adc r31, r27\n"              /* Z: the block's end */              \
-            "lds r18, __brkval\n cp r18, r30\n lds r18, __brkval+1\n cpc r18, r31\n"         \
-            "brne 8b\n"                                   /* it is the heap's last block */     \
-            "movw r30, r26\n add r30, r19\n adc r31, r1\n" /* Z: the new top */               \
-            "lds r18, __malloc_heap_end\n cp r18, r30\n"                                       \
-            "lds r18, __malloc_heap_end+1\n cpc r18, r31\n brlo 8b\n"                         \
+            "lds r30, __brkval\n lds r31, __brkval+1\n"                                        \
+            "cp r30, r26\n cpc r31, r27\n brne 8b\n"   /* at the heap's top */               \
+            "add r30, r20\n adc r31, r1\n"               /* Z: the new top */                  \
+            "lds r19, __malloc_heap_end\n cp r19, r30\n"                                       \
+            "lds r19, __malloc_heap_end+1\n cpc r19, r31\n brlo 8b\n"                         \
             "sts __brkval+1, r31\n sts __brkval, r30\n"                                        \
-            "movw r30, r26\n st -Z, r1\n st -Z, r19\n" /* the block's new size */            \
+            "sub r30, r18\n sbc r31, r1\n st -Z, r1\n st -Z, r18\n" /* the block's new size */ \
             "out __SREG__, r0\n"                                                                \
-            "movw r30, r24\n st Z, r19\n"               /* the variable's new length */       \
-            "sub r19, r20\n add r26, r19\n adc r27, r1\n" /* X: where the value goes */       \
-            "movw r30, r22\n"                                                                   \
-            "cpi r21, " VD_STR(VD_PGM_STR) "\n brne 3f\n"                                     \
+            "movw r30, r24\n st Z, r18\n"               /* the variable's new length */       \
+            "movw r30, r22\n brtc 3f\n"                                                        \
             "4: lpm r0, Z+\n st X+, r0\n dec r20\n brne 4b\n ret\n"                            \
             "3: ld r0, Z+\n st X+, r0\n dec r20\n brne 3b\n ret\n"                             \
             ".size " name ", . - " name "\n"                                                    \
             ".text\n")
 
-// Any kind of variable.
-VD_APPEND_ROUTINE("vdStrAppend", "vdStrAppendAny");
-// A variable the compiler knows to be allocated (Dim s As String): the general path
-// for the other kinds stays out of the program.
-VD_APPEND_ROUTINE("vdStrAppendHeap", "vdStrAppendInHeap");
+// Any kind of variable: those that own their characters in the heap take the fast path.
+VD_APPEND_ROUTINE("vdStrAppend", "vdStrAppendAny",
+                  "ldd r19, Z+1\n"
+                  "cpi r19, " VD_STR(VD_AN_STR) "\n breq 5f\n"
+                  "cpi r19, " VD_STR(VD_RES_STR) "\n breq 5f\n"
+                  "cpi r19, " VD_STR(VD_TMP_STR) "\n brne 9b\n"
+                  "5:\n",
+                  "");
+// A variable the compiler knows to be allocated (Dim s As String), which owns its
+// characters in the heap whatever its kind: the general path for the other kinds stays
+// out of the program.
+VD_APPEND_ROUTINE("vdStrAppendHeap", "vdStrAppendInHeap", "",
+                  ".global vdStrAppendHeapText\n"
+                  ".type vdStrAppendHeapText, @function\n"
+                  "vdStrAppendHeapText: ldi r21, " VD_STR(VD_PGM_STR) "\n movw r30, r24\n");
 
 static uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? (uint8_t)(c - 'a' + 'A') : c; }
 
@@ -490,22 +500,23 @@ static inline VD_INLINE uint8_t LentChar(const char* p, uint8_t type) {
 }
 
 // The same for the common case, with no call: a text in RAM and a pattern that both lend
-// their characters, compared exactly; the text is scanned for the pattern's first
-// character where it lies.
+// their characters, compared exactly. The text is scanned for the pattern's first
+// character where it lies, counting down the places left (so that no pointer to the end is
+// kept), and the rest is compared in place.
 uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase) {
     const uint8_t textLent = s.type == VD_RAM_STR || s.type == VD_AN_STR || s.type == VD_RES_STR;
     const uint8_t patternLent = pattern.type == VD_PGM_STR || pattern.type == VD_RAM_STR ||
                                 pattern.type == VD_AN_STR || pattern.type == VD_RES_STR;
     if (ignoreCase || !start || !pattern.len || !textLent || !patternLent)
         return FindAny(s, pattern, start, ignoreCase);
-    if (pattern.len > s.len) return 0;
-    const char* const last = s.data + (s.len - pattern.len);
+    if (pattern.len > s.len || start > (uint8_t)(s.len - pattern.len + 1)) return 0;
     const uint8_t first = LentChar(pattern.data, pattern.type);
-    for (const char* at = s.data + start - 1; at <= last; at++) {
+    const char* at = s.data + (uint8_t)(start - 1);
+    for (uint8_t left = (uint8_t)(s.len - pattern.len + 2 - start); left; left--, at++) {
         if ((uint8_t)*at != first) continue;
         uint8_t i = 1;
         while (i < pattern.len && (uint8_t)at[i] == LentChar(pattern.data + i, pattern.type)) i++;
-        if (i == pattern.len) return (uint8_t)(at - s.data + 1);
+        if (i == pattern.len) return (uint8_t)(s.len - pattern.len + 2 - left);
     }
     return 0;
 }

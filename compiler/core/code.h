@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "compiler/core/nodepool.h"
 
@@ -80,7 +81,7 @@ public:
     explicit Code(CodeType type = CodeTypeVm) : codeType(type) {}
     // Most buffers are made for one operand and stay empty: those have nothing to give back.
     ~Code() {
-        if (data || usedSymbols || !HasNoRecords()) Release();
+        if (data || usedSymbols || droppedSymbols || !HasNoRecords()) Release();
     }
     Code(const Code&) = delete;
     Code& operator=(const Code&) = delete;
@@ -202,7 +203,9 @@ public:
     void SetBase(uint32_t address);
     CodeRef* AddDataRef(uint32_t offset, Symbol* symbol, int32_t datum);
     void AddUsedSymbol(Symbol* symbol);
-    void ReleaseUsedSymbols();
+    // Once the buffer's code is final: the routines that code dropped from it called,
+    // and it calls no more, lose the reference.
+    void ReleaseDroppedSymbols();
     int AppendShortest(Code* first, Code* second, Code* third);
     void ShiftFixups(int32_t delta, uint32_t position);
     void CopyRefs(const Code* source, int32_t delta);
@@ -232,7 +235,10 @@ public:
     CodeRef* addressFixups = nullptr;
     CodeFixup* statementFixups = nullptr;
     CodeFixup* branchRecords = nullptr;
-    SymTab* usedSymbols = nullptr;
+    // The routines the code calls, each listed once.
+    std::vector<Symbol*>* usedSymbols = nullptr;
+    // The routines called by alternatives left out of this code, each listed once.
+    std::vector<Symbol*>* droppedSymbols = nullptr;
     ObjPtrList* callSites = nullptr;
     CodeRef* dataReferences = nullptr;
     Statement* heldBackJumpTarget = nullptr;
@@ -290,6 +296,7 @@ private:
     void CopyFixups(const Code* source, uint32_t n, int32_t delta);
     void ShiftPendingFixups(int32_t delta, uint32_t position);
     void AddUsedSymbolsOf(const Code* source);
+    void NoteDropped(const Code* alternative);
     void TakeCallSites(Code* source, uint32_t start, uint32_t n, int32_t delta);
     void ShiftCallSites(int32_t delta, uint32_t position);
     void DeleteCallSites();

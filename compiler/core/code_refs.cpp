@@ -1,6 +1,7 @@
 // Code buffer: jumps between statements, forward-jump resolution, jump
 // threading, references to symbols, address fixups and rebasing, used symbols,
 // and how these records follow code that is appended or inserted.
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -185,6 +186,7 @@ void CodeFixup::DeleteChain(CodeFixup* chain) {
 void Code::Release() {
     if (!HasNoRecords()) ClearRecords();
     delete usedSymbols;
+    delete droppedSymbols;
     ReleaseData();
 }
 
@@ -488,23 +490,48 @@ CodeRef* Code::AddDataRef(uint32_t offset, Symbol* symbol, int32_t datum) {
 
 // ---- Used symbols and alternatives ----
 
-void Code::AddUsedSymbol(Symbol* symbol) {
-    if (!symbol) return;
-    if (!usedSymbols) usedSymbols = new SymTab(nullptr, 6);
-    auto* entry = new RefSym(symbol);
-    if (!usedSymbols->Add(entry)) delete entry;  // already listed
+namespace {
+
+bool Lists(const std::vector<Symbol*>* list, Symbol* symbol) {
+    return list && std::find(list->begin(), list->end(), symbol) != list->end();
 }
 
-void Code::ReleaseUsedSymbols() {
-    if (!usedSymbols) return;
-    for (Symbol* entry = usedSymbols->First(true); entry; entry = entry->NextInTable())
-        entry->MarkUnused();
+void AddOnce(std::vector<Symbol*>*& list, Symbol* symbol) {
+    if (!symbol || Lists(list, symbol)) return;
+    if (!list) list = new std::vector<Symbol*>;
+    list->push_back(symbol);
+}
+
+void AddAllOnce(std::vector<Symbol*>*& list, const std::vector<Symbol*>* more) {
+    if (more)
+        for (Symbol* symbol : *more) AddOnce(list, symbol);
+}
+
+}  // namespace
+
+void Code::AddUsedSymbol(Symbol* symbol) { AddOnce(usedSymbols, symbol); }
+
+// A routine is released once per final buffer, and only when no code kept calls it: an
+// expression generated again inside an alternative drops the same call many times over,
+// while the tree counted it once.
+void Code::ReleaseDroppedSymbols() {
+    if (!droppedSymbols) return;
+    std::vector<Symbol*>* dropped = droppedSymbols;
+    droppedSymbols = nullptr;
+    for (Symbol* symbol : *dropped)
+        if (!Lists(usedSymbols, symbol)) symbol->MarkUnused();
+    delete dropped;
 }
 
 void Code::AddUsedSymbolsOf(const Code* source) {
-    if (!source->usedSymbols) return;
-    for (Symbol* entry = source->usedSymbols->First(true); entry; entry = entry->NextInTable())
-        AddUsedSymbol(static_cast<RefSym*>(entry)->Target());
+    AddAllOnce(usedSymbols, source->usedSymbols);
+    AddAllOnce(droppedSymbols, source->droppedSymbols);
+}
+
+// What a left-out alternative called, and what it left out itself.
+void Code::NoteDropped(const Code* alternative) {
+    AddAllOnce(droppedSymbols, alternative->usedSymbols);
+    AddAllOnce(droppedSymbols, alternative->droppedSymbols);
 }
 
 int Code::AppendShortest(Code* first, Code* second, Code* third) {
@@ -520,7 +547,7 @@ int Code::AppendShortest(Code* first, Code* second, Code* third) {
     else
         index = 0;
     for (Code* alternative : {first, second, third})
-        if (alternative && alternative != taken) alternative->ReleaseUsedSymbols();
+        if (alternative && alternative != taken) NoteDropped(alternative);
     AppendCode(taken, 0);
     return index;
 }

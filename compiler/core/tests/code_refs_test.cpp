@@ -250,10 +250,46 @@ TEST(CodeRefs, ShortestAlternativeWinsAndTiesGoToTheLater) {
                   c.chosen);
         EXPECT_EQ(code.length, static_cast<uint32_t>(sizes[c.chosen]));
         EXPECT_EQ(code.ByteAt(0), c.chosen + 1);
-        int present = (c.second >= 0) + (c.third >= 0) + 1;
-        EXPECT_EQ(used.UseCount(), 3u - (present - 1));
+        // The kept code still calls it: nothing is given back.
+        code.ReleaseDroppedSymbols();
+        EXPECT_EQ(used.UseCount(), 3u);
         ASSERT_NE(code.usedSymbols, nullptr);
     }
+}
+
+// An expression generated again in each alternative of an outer choice drops the same
+// call at every level; the final buffer gives back one reference for each routine that
+// no kept code calls, and none for one that kept code calls.
+TEST(CodeRefs, DroppedCallsAreReleasedOncePerFinalBuffer) {
+    PlacedSymbol dropped("dropped", 0, 0, true);
+    PlacedSymbol kept("kept", 0, 0, true);
+    for (PlacedSymbol* s : {&dropped, &kept})
+        for (int i = 0; i < 2; i++) s->MarkUsed();
+    // Each level: a long form that calls both, and a short one that calls only "kept"
+    // and holds the choice of the level below.
+    std::unique_ptr<Code> inner;
+    for (int level = 0; level < 6; level++) {
+        Code longer, shorter;
+        longer.FillBytes(1, 40);
+        longer.AddUsedSymbol(&dropped);
+        longer.AddUsedSymbol(&kept);
+        shorter.AddUsedSymbol(&kept);
+        if (inner) {
+            Code again;  // the level below, generated inside the longer form too
+            again.AppendCode(inner.get(), 0);
+            longer.AppendCode(&again, 0);
+            shorter.AppendCode(inner.get(), 0);
+        }
+        auto chosen = std::make_unique<Code>();
+        EXPECT_EQ(chosen->AppendShortest(&longer, &shorter, nullptr), 1);
+        inner = std::move(chosen);
+    }
+    EXPECT_EQ(dropped.UseCount(), 2u);  // nothing given back before the code is final
+    inner->ReleaseDroppedSymbols();
+    EXPECT_EQ(dropped.UseCount(), 1u);
+    EXPECT_EQ(kept.UseCount(), 2u);
+    inner->ReleaseDroppedSymbols();  // given back once
+    EXPECT_EQ(dropped.UseCount(), 1u);
 }
 
 TEST(CodeRefs, ResetDropsRecordsAndKeepsUsedSymbols) {
@@ -269,9 +305,8 @@ TEST(CodeRefs, ResetDropsRecordsAndKeepsUsedSymbols) {
     EXPECT_EQ(source.code.statementFixups, nullptr);
     EXPECT_EQ(source.code.branchRecords, nullptr);
     EXPECT_EQ(source.code.dataReferences, nullptr);
-    used.MarkUsed();
-    source.code.ReleaseUsedSymbols();
-    EXPECT_EQ(used.UseCount(), 0u);
+    ASSERT_NE(source.code.usedSymbols, nullptr);
+    EXPECT_EQ(*source.code.usedSymbols, std::vector<Symbol*>{&used});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 #include "compiler/core/nodepool.h"
@@ -203,8 +204,8 @@ public:
     void SetBase(uint32_t address);
     CodeRef* AddDataRef(uint32_t offset, Symbol* symbol, int32_t datum);
     void AddUsedSymbol(Symbol* symbol);
-    // Once the buffer's code is final: the routines that code dropped from it called,
-    // and it calls no more, lose the reference.
+    // Once the buffer's code is final: each choice that left out the calls of a routine
+    // the code calls no more gives back a reference.
     void ReleaseDroppedSymbols();
     int AppendShortest(Code* first, Code* second, Code* third);
     void ShiftFixups(int32_t delta, uint32_t position);
@@ -237,8 +238,14 @@ public:
     CodeFixup* branchRecords = nullptr;
     // The routines the code calls, each listed once.
     std::vector<Symbol*>* usedSymbols = nullptr;
-    // The routines called by alternatives left out of this code, each listed once.
-    std::vector<Symbol*>* droppedSymbols = nullptr;
+    // A routine that the choice of an alternative left out of this code, with the
+    // choice (numbered once made) that left it out.
+    struct DroppedCall {
+        Symbol* symbol;
+        uint32_t choice;
+        bool operator==(const DroppedCall&) const = default;
+    };
+    std::vector<DroppedCall>* droppedSymbols = nullptr;
     ObjPtrList* callSites = nullptr;
     CodeRef* dataReferences = nullptr;
     Statement* heldBackJumpTarget = nullptr;
@@ -296,7 +303,7 @@ private:
     void CopyFixups(const Code* source, uint32_t n, int32_t delta);
     void ShiftPendingFixups(int32_t delta, uint32_t position);
     void AddUsedSymbolsOf(const Code* source);
-    void NoteDropped(const Code* alternative);
+    void NoteDropped(const Code* taken, std::initializer_list<const Code*> alternatives);
     void TakeCallSites(Code* source, uint32_t start, uint32_t n, int32_t delta);
     void ShiftCallSites(int32_t delta, uint32_t position);
     void DeleteCallSites();

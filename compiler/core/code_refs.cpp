@@ -2,6 +2,7 @@
 // threading, references to symbols, address fixups and rebasing, used symbols,
 // and how these records follow code that is appended or inserted.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -492,34 +493,47 @@ CodeRef* Code::AddDataRef(uint32_t offset, Symbol* symbol, int32_t datum) {
 
 namespace {
 
-bool Lists(const std::vector<Symbol*>* list, Symbol* symbol) {
-    return list && std::find(list->begin(), list->end(), symbol) != list->end();
+template <typename T>
+bool Lists(const std::vector<T>* list, const T& item) {
+    return list && std::find(list->begin(), list->end(), item) != list->end();
 }
 
-void AddOnce(std::vector<Symbol*>*& list, Symbol* symbol) {
-    if (!symbol || Lists(list, symbol)) return;
-    if (!list) list = new std::vector<Symbol*>;
-    list->push_back(symbol);
+template <typename T>
+void AddOnce(std::vector<T>*& list, const T& item) {
+    if (Lists(list, item)) return;
+    if (!list) list = new std::vector<T>;
+    list->push_back(item);
 }
 
-void AddAllOnce(std::vector<Symbol*>*& list, const std::vector<Symbol*>* more) {
+template <typename T>
+void AddAllOnce(std::vector<T>*& list, const std::vector<T>* more) {
     if (more)
-        for (Symbol* symbol : *more) AddOnce(list, symbol);
+        for (const T& item : *more) AddOnce(list, item);
 }
+
+bool DroppedBy(const std::vector<Code::DroppedCall>* list, Symbol* symbol) {
+    return list && std::any_of(list->begin(), list->end(),
+                               [&](const Code::DroppedCall& d) { return d.symbol == symbol; });
+}
+
+// Choices are numbered across buffers, so that code copied twice counts its choices once.
+std::atomic<uint32_t> choicesMade{0};
 
 }  // namespace
 
-void Code::AddUsedSymbol(Symbol* symbol) { AddOnce(usedSymbols, symbol); }
+void Code::AddUsedSymbol(Symbol* symbol) {
+    if (symbol) AddOnce(usedSymbols, symbol);
+}
 
-// A routine is released once per final buffer, and only when no code kept calls it: an
-// expression generated again inside an alternative drops the same call many times over,
-// while the tree counted it once.
+// A choice made while building an alternative that was left out was never made: only
+// the choices of the code kept count, each once, and only for a routine that the final
+// code calls no more.
 void Code::ReleaseDroppedSymbols() {
     if (!droppedSymbols) return;
-    std::vector<Symbol*>* dropped = droppedSymbols;
+    std::vector<DroppedCall>* dropped = droppedSymbols;
     droppedSymbols = nullptr;
-    for (Symbol* symbol : *dropped)
-        if (!Lists(usedSymbols, symbol)) symbol->MarkUnused();
+    for (const DroppedCall& d : *dropped)
+        if (!Lists(usedSymbols, d.symbol)) d.symbol->MarkUnused();
     delete dropped;
 }
 
@@ -528,10 +542,16 @@ void Code::AddUsedSymbolsOf(const Code* source) {
     AddAllOnce(droppedSymbols, source->droppedSymbols);
 }
 
-// What a left-out alternative called, and what it left out itself.
-void Code::NoteDropped(const Code* alternative) {
-    AddAllOnce(droppedSymbols, alternative->usedSymbols);
-    AddAllOnce(droppedSymbols, alternative->droppedSymbols);
+// The routines the left-out alternatives call and the kept one does not: a routine whose
+// call a choice inside the kept one left out already is not counted again.
+void Code::NoteDropped(const Code* taken, std::initializer_list<const Code*> alternatives) {
+    const uint32_t choice = ++choicesMade;
+    for (const Code* alternative : alternatives) {
+        if (!alternative || alternative == taken || !alternative->usedSymbols) continue;
+        for (Symbol* symbol : *alternative->usedSymbols)
+            if (!Lists(taken->usedSymbols, symbol) && !DroppedBy(taken->droppedSymbols, symbol))
+                AddOnce(droppedSymbols, DroppedCall{symbol, choice});
+    }
 }
 
 int Code::AppendShortest(Code* first, Code* second, Code* third) {
@@ -546,8 +566,7 @@ int Code::AppendShortest(Code* first, Code* second, Code* third) {
         taken = candidate;
     else
         index = 0;
-    for (Code* alternative : {first, second, third})
-        if (alternative && alternative != taken) NoteDropped(alternative);
+    NoteDropped(taken, {first, second, third});
     AppendCode(taken, 0);
     return index;
 }

@@ -257,25 +257,21 @@ TEST(CodeRefs, ShortestAlternativeWinsAndTiesGoToTheLater) {
     }
 }
 
-// An expression generated again in each alternative of an outer choice drops the same
-// call at every level; the final buffer gives back one reference for each routine that
-// no kept code calls, and none for one that kept code calls.
-TEST(CodeRefs, DroppedCallsAreReleasedOncePerFinalBuffer) {
-    PlacedSymbol dropped("dropped", 0, 0, true);
-    PlacedSymbol kept("kept", 0, 0, true);
-    for (PlacedSymbol* s : {&dropped, &kept})
-        for (int i = 0; i < 2; i++) s->MarkUsed();
-    // Each level: a long form that calls both, and a short one that calls only "kept"
-    // and holds the choice of the level below.
+// A choice between a long form that calls both routines and a short one that calls only
+// "kept", holding the choice of the level below in both forms (an expression generated
+// again inside each alternative of an outer choice).
+namespace {
+std::unique_ptr<Code> NestedChoices(Symbol* dropped, Symbol* kept, int levels) {
     std::unique_ptr<Code> inner;
-    for (int level = 0; level < 6; level++) {
+    for (int level = 0; level < levels; level++) {
         Code longer, shorter;
         longer.FillBytes(1, 40);
-        longer.AddUsedSymbol(&dropped);
-        longer.AddUsedSymbol(&kept);
-        shorter.AddUsedSymbol(&kept);
+        longer.AddUsedSymbol(dropped);
+        longer.AddUsedSymbol(kept);
+        shorter.FillBytes(2, 1);
+        shorter.AddUsedSymbol(kept);
         if (inner) {
-            Code again;  // the level below, generated inside the longer form too
+            Code again;
             again.AppendCode(inner.get(), 0);
             longer.AppendCode(&again, 0);
             shorter.AppendCode(inner.get(), 0);
@@ -284,12 +280,35 @@ TEST(CodeRefs, DroppedCallsAreReleasedOncePerFinalBuffer) {
         EXPECT_EQ(chosen->AppendShortest(&longer, &shorter, nullptr), 1);
         inner = std::move(chosen);
     }
-    EXPECT_EQ(dropped.UseCount(), 2u);  // nothing given back before the code is final
-    inner->ReleaseDroppedSymbols();
-    EXPECT_EQ(dropped.UseCount(), 1u);
-    EXPECT_EQ(kept.UseCount(), 2u);
-    inner->ReleaseDroppedSymbols();  // given back once
-    EXPECT_EQ(dropped.UseCount(), 1u);
+    return inner;
+}
+}  // namespace
+
+// The final code gives back one reference for each kept choice that left out the calls
+// of a routine it calls no more: not for choices made inside left-out alternatives, nor
+// again for a call an inner choice left out, nor for code copied twice.
+TEST(CodeRefs, DroppedCallsAreReleasedOncePerKeptChoice) {
+    PlacedSymbol dropped("dropped", 0, 0, true);
+    PlacedSymbol kept("kept", 0, 0, true);
+    for (PlacedSymbol* s : {&dropped, &kept})
+        for (int i = 0; i < 3; i++) s->MarkUsed();
+    std::unique_ptr<Code> nested = NestedChoices(&dropped, &kept, 6);
+    EXPECT_EQ(dropped.UseCount(), 3u);  // nothing given back before the code is final
+    Code body;
+    body.AppendCode(nested.get(), 0);
+    body.AppendCode(nested.get(), 0);  // the same choices twice
+    body.ReleaseDroppedSymbols();
+    EXPECT_EQ(dropped.UseCount(), 2u);
+    EXPECT_EQ(kept.UseCount(), 3u);
+    body.ReleaseDroppedSymbols();  // given back once
+    EXPECT_EQ(dropped.UseCount(), 2u);
+    // Two statements, each choosing on its own: two references.
+    Code statements;
+    statements.AppendCode(NestedChoices(&dropped, &kept, 1).get(), 0);
+    statements.AppendCode(NestedChoices(&dropped, &kept, 1).get(), 0);
+    statements.ReleaseDroppedSymbols();
+    EXPECT_EQ(dropped.UseCount(), 0u);
+    EXPECT_EQ(kept.UseCount(), 3u);
 }
 
 TEST(CodeRefs, ResetDropsRecordsAndKeepsUsedSymbols) {

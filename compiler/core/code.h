@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
+#include <vector>
 
 #include "compiler/core/nodepool.h"
 
@@ -80,7 +82,7 @@ public:
     explicit Code(CodeType type = CodeTypeVm) : codeType(type) {}
     // Most buffers are made for one operand and stay empty: those have nothing to give back.
     ~Code() {
-        if (data || usedSymbols || !HasNoRecords()) Release();
+        if (data || usedSymbols || droppedSymbols || !HasNoRecords()) Release();
     }
     Code(const Code&) = delete;
     Code& operator=(const Code&) = delete;
@@ -202,7 +204,9 @@ public:
     void SetBase(uint32_t address);
     CodeRef* AddDataRef(uint32_t offset, Symbol* symbol, int32_t datum);
     void AddUsedSymbol(Symbol* symbol);
-    void ReleaseUsedSymbols();
+    // Once the buffer's code is final: each choice that left out the calls of a routine
+    // the code calls no more gives back a reference.
+    void ReleaseDroppedSymbols();
     int AppendShortest(Code* first, Code* second, Code* third);
     void ShiftFixups(int32_t delta, uint32_t position);
     void CopyRefs(const Code* source, int32_t delta);
@@ -232,7 +236,16 @@ public:
     CodeRef* addressFixups = nullptr;
     CodeFixup* statementFixups = nullptr;
     CodeFixup* branchRecords = nullptr;
-    SymTab* usedSymbols = nullptr;
+    // The routines the code calls, each listed once.
+    std::vector<Symbol*>* usedSymbols = nullptr;
+    // A routine that the choice of an alternative left out of this code, with the
+    // choice (numbered once made) that left it out.
+    struct DroppedCall {
+        Symbol* symbol;
+        uint32_t choice;
+        bool operator==(const DroppedCall&) const = default;
+    };
+    std::vector<DroppedCall>* droppedSymbols = nullptr;
     ObjPtrList* callSites = nullptr;
     CodeRef* dataReferences = nullptr;
     Statement* heldBackJumpTarget = nullptr;
@@ -290,6 +303,7 @@ private:
     void CopyFixups(const Code* source, uint32_t n, int32_t delta);
     void ShiftPendingFixups(int32_t delta, uint32_t position);
     void AddUsedSymbolsOf(const Code* source);
+    void NoteDropped(const Code* taken, std::initializer_list<const Code*> alternatives);
     void TakeCallSites(Code* source, uint32_t start, uint32_t n, int32_t delta);
     void ShiftCallSites(int32_t delta, uint32_t position);
     void DeleteCallSites();

@@ -1,6 +1,8 @@
 // Code buffer: jumps between statements, forward-jump resolution, jump
 // threading, references to symbols, address fixups and rebasing, used symbols,
 // and how these records follow code that is appended or inserted.
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -185,6 +187,7 @@ void CodeFixup::DeleteChain(CodeFixup* chain) {
 void Code::Release() {
     if (!HasNoRecords()) ClearRecords();
     delete usedSymbols;
+    delete droppedSymbols;
     ReleaseData();
 }
 
@@ -488,23 +491,67 @@ CodeRef* Code::AddDataRef(uint32_t offset, Symbol* symbol, int32_t datum) {
 
 // ---- Used symbols and alternatives ----
 
-void Code::AddUsedSymbol(Symbol* symbol) {
-    if (!symbol) return;
-    if (!usedSymbols) usedSymbols = new SymTab(nullptr, 6);
-    auto* entry = new RefSym(symbol);
-    if (!usedSymbols->Add(entry)) delete entry;  // already listed
+namespace {
+
+template <typename T>
+bool Lists(const std::vector<T>* list, const T& item) {
+    return list && std::find(list->begin(), list->end(), item) != list->end();
 }
 
-void Code::ReleaseUsedSymbols() {
-    if (!usedSymbols) return;
-    for (Symbol* entry = usedSymbols->First(true); entry; entry = entry->NextInTable())
-        entry->MarkUnused();
+template <typename T>
+void AddOnce(std::vector<T>*& list, const T& item) {
+    if (Lists(list, item)) return;
+    if (!list) list = new std::vector<T>;
+    list->push_back(item);
+}
+
+template <typename T>
+void AddAllOnce(std::vector<T>*& list, const std::vector<T>* more) {
+    if (more)
+        for (const T& item : *more) AddOnce(list, item);
+}
+
+bool DroppedBy(const std::vector<Code::DroppedCall>* list, Symbol* symbol) {
+    return list && std::any_of(list->begin(), list->end(),
+                               [&](const Code::DroppedCall& d) { return d.symbol == symbol; });
+}
+
+// Choices are numbered across buffers, so that code copied twice counts its choices once.
+std::atomic<uint32_t> choicesMade{0};
+
+}  // namespace
+
+void Code::AddUsedSymbol(Symbol* symbol) {
+    if (symbol) AddOnce(usedSymbols, symbol);
+}
+
+// A choice made while building an alternative that was left out was never made: only
+// the choices of the code kept count, each once, and only for a routine that the final
+// code calls no more.
+void Code::ReleaseDroppedSymbols() {
+    if (!droppedSymbols) return;
+    std::vector<DroppedCall>* dropped = droppedSymbols;
+    droppedSymbols = nullptr;
+    for (const DroppedCall& d : *dropped)
+        if (!Lists(usedSymbols, d.symbol)) d.symbol->MarkUnused();
+    delete dropped;
 }
 
 void Code::AddUsedSymbolsOf(const Code* source) {
-    if (!source->usedSymbols) return;
-    for (Symbol* entry = source->usedSymbols->First(true); entry; entry = entry->NextInTable())
-        AddUsedSymbol(static_cast<RefSym*>(entry)->Target());
+    AddAllOnce(usedSymbols, source->usedSymbols);
+    AddAllOnce(droppedSymbols, source->droppedSymbols);
+}
+
+// The routines the left-out alternatives call and the kept one does not: a routine whose
+// call a choice inside the kept one left out already is not counted again.
+void Code::NoteDropped(const Code* taken, std::initializer_list<const Code*> alternatives) {
+    const uint32_t choice = ++choicesMade;
+    for (const Code* alternative : alternatives) {
+        if (!alternative || alternative == taken || !alternative->usedSymbols) continue;
+        for (Symbol* symbol : *alternative->usedSymbols)
+            if (!Lists(taken->usedSymbols, symbol) && !DroppedBy(taken->droppedSymbols, symbol))
+                AddOnce(droppedSymbols, DroppedCall{symbol, choice});
+    }
 }
 
 int Code::AppendShortest(Code* first, Code* second, Code* third) {
@@ -519,8 +566,7 @@ int Code::AppendShortest(Code* first, Code* second, Code* third) {
         taken = candidate;
     else
         index = 0;
-    for (Code* alternative : {first, second, third})
-        if (alternative && alternative != taken) alternative->ReleaseUsedSymbols();
+    NoteDropped(taken, {first, second, third});
     AppendCode(taken, 0);
     return index;
 }

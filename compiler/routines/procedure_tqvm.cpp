@@ -187,10 +187,13 @@ uint32_t Procedure::EmitBody(CodeGen* gen, Code* out, bool expandInline, uint32_
     Code* target = out ? out : &code;
     if (!expandInline && generated) return target->Size();
     WarnAtBodyEnd();
-    if (WritesC(gen))
+    if (WritesC(gen)) {
         EmitCBody(gen, target);
-    else
+    } else {
         EmitVmBody(gen, target, expandInline, address);
+        // An expansion's code is final only in its caller's body.
+        if (!expandInline) target->ReleaseDroppedSymbols();
+    }
     generated = true;
     return target->Size();
 }

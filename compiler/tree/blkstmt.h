@@ -260,6 +260,7 @@ private:
     void GenerateC(CodeGen* gen, Code* out);
     // The body with the destruction of what it initialised.
     void EmitClauseBody(CodeGen* gen, Code* out, bool jumpToEnd);
+    bool LaterClauseKept() const;
     Statement* EndOfIf() const;
 
     // Ordered by size, so that no field leaves a gap.
@@ -452,6 +453,8 @@ private:
     StmtAssign* startAssign = nullptr;
     uint8_t controlMarked = 0;
     int32_t neverExecuted = 2;
+    // Never run from its head, but entered by a jump to a label in its body.
+    uint8_t runsByJumpOnly = 0;
     int32_t endExit = 2;
     uint8_t singleIteration = 0;
     uint8_t negativeStep = 0;

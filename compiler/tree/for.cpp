@@ -329,6 +329,11 @@ bool StmtFor::SetFlow(int32_t state) {
     bool result = body;
     if (state == 1 && (OptimizeFlags() & OptUnreachableCode) && constantStep) {
         DecideRuns();
+        // A body that holds a label is entered by its jumps: the loop keeps its test.
+        if (neverExecuted == 1 && HasLabelRefs(false)) {
+            neverExecuted = 2;
+            runsByJumpOnly = 1;
+        }
         if (neverExecuted == 1) {
             SetReachableAll(false, true);
             KeepAfterLoopJoins();
@@ -347,7 +352,7 @@ bool StmtFor::SetFlow(int32_t state) {
 bool StmtFor::IsExecutable() const { return Statement::IsExecutable(); }
 
 void StmtFor::WarnFollowing() {
-    if ((warningWord & WarnUselessCode) && neverExecuted == 1)
+    if ((warningWord & WarnUselessCode) && (neverExecuted == 1 || runsByJumpOnly))
         Error(MsgWarning, "%u|For loop will never be executed", WarningNumber(WarnUselessCode));
 }
 

@@ -37,6 +37,13 @@ void StmtConditional::EmitClauseBody(CodeGen* gen, Code* out, bool jumpToEnd) {
     if (jumpToEnd && NeedsJumpToEnd()) out->HoldJump(EndOfIf(), JMP);
 }
 
+// A clause behind this one keeps its code (a label in it is the target of a jump).
+bool StmtConditional::LaterClauseKept() const {
+    for (Statement* s = next; s; s = s->Next())
+        if (s->Kind() == StmtKindConditional && s->IsReachable() && s->IsUsed()) return true;
+    return false;
+}
+
 void StmtConditional::GenerateVm(CodeGen* gen, Code* out) {
     if (!condition) {
         Block::GenerateCode(gen, out);
@@ -46,11 +53,13 @@ void StmtConditional::GenerateVm(CodeGen* gen, Code* out) {
     const bool pruning = (OptimizeFlags() & OptUselessCode) != 0;
     const int32_t result = !pruning ? 2 : FollowsAlwaysTaken() ? 1 : Outcome();
     if (result == 0) {
-        EmitClauseBody(gen, out, false);
+        EmitClauseBody(gen, out, LaterClauseKept());
         return;
     }
     if (result == 1 && HasLabelRefs(false)) {
-        out->HoldJump(next, JMP);
+        // A failed test before it goes on to the next clause; after a clause always
+        // taken, nothing runs into it.
+        if (!FollowsAlwaysTaken()) out->HoldJump(next, JMP);
         EmitClauseBody(gen, out, true);
         return;
     }

@@ -246,11 +246,14 @@ bool StmtSelect::DecideCase(StmtCase* clause, int32_t pass, bool& open, bool& un
             } else if (result == 2) {
                 undecided = true;
             } else {
-                clause->SetReachableAll(false, false);
                 // Counted once: the second pass decides the same cases again.
                 if (pass == 1 && nonDefaultCases > 0) nonDefaultCases--;
+                // A case never selected that holds a label is entered by its jumps.
                 walk = clause->HasLabelRefs(false);
-                if (!walk) return true;
+                if (!walk) {
+                    clause->SetReachableAll(false, false);
+                    return true;
+                }
             }
         }
     }
@@ -264,11 +267,13 @@ bool StmtSelect::DecideCase(StmtCase* clause, int32_t pass, bool& open, bool& un
     return true;
 }
 
+// Beside the selected case, only the cases that hold a label stay: jumps enter them.
 void StmtSelect::AfterPassOne() {
     if (reachable && !selectedCase) return;
-    for (Statement* s = first; s; s = s->Next())
-        if (IsCase(s) && (!reachable || s != selectedCase))
-            static_cast<StmtCase*>(s)->SetReachableAll(false, false);
+    for (Statement* s = first; s; s = s->Next()) {
+        if (!IsCase(s) || (reachable && (s == selectedCase || EnteredByJump(s)))) continue;
+        static_cast<StmtCase*>(s)->SetReachableAll(false, false);
+    }
     nonDefaultCases = 0;
 }
 

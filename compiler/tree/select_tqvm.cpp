@@ -261,8 +261,17 @@ void StmtSelect::GenerateBodies(CodeGen* gen, Code* out, bool lastJumped) {
         }
         auto* clause = static_cast<StmtCase*>(s);
         if (selectedCase) {
-            if (clause != selectedCase) continue;
-            out->FlushPendingJump(clause->FirstStatement());
+            // Beside the selected case, a case that holds a label is entered only by
+            // its jumps: the Select goes to the selected case past those before it.
+            if (clause != selectedCase && !(clause->IsReachable() && EnteredByJump(clause)))
+                continue;
+            if (!firstBody) {
+                if (end) out->HoldJump(end, JMP);
+            } else if (clause != selectedCase) {
+                out->HoldJump(selectedCase->BranchTarget(), JMP);
+            } else {
+                out->FlushPendingJump(clause->FirstStatement());
+            }
         } else {
             if (!clause->IsReachable() || !clause->FirstStatement()) continue;
             const bool jump =

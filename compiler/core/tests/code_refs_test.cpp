@@ -250,10 +250,65 @@ TEST(CodeRefs, ShortestAlternativeWinsAndTiesGoToTheLater) {
                   c.chosen);
         EXPECT_EQ(code.length, static_cast<uint32_t>(sizes[c.chosen]));
         EXPECT_EQ(code.ByteAt(0), c.chosen + 1);
-        int present = (c.second >= 0) + (c.third >= 0) + 1;
-        EXPECT_EQ(used.UseCount(), 3u - (present - 1));
+        // The kept code still calls it: nothing is given back.
+        code.ReleaseDroppedSymbols();
+        EXPECT_EQ(used.UseCount(), 3u);
         ASSERT_NE(code.usedSymbols, nullptr);
     }
+}
+
+// A choice between a long form that calls both routines and a short one that calls only
+// "kept", holding the choice of the level below in both forms (an expression generated
+// again inside each alternative of an outer choice).
+namespace {
+std::unique_ptr<Code> NestedChoices(Symbol* dropped, Symbol* kept, int levels) {
+    std::unique_ptr<Code> inner;
+    for (int level = 0; level < levels; level++) {
+        Code longer, shorter;
+        longer.FillBytes(1, 40);
+        longer.AddUsedSymbol(dropped);
+        longer.AddUsedSymbol(kept);
+        shorter.FillBytes(2, 1);
+        shorter.AddUsedSymbol(kept);
+        if (inner) {
+            Code again;
+            again.AppendCode(inner.get(), 0);
+            longer.AppendCode(&again, 0);
+            shorter.AppendCode(inner.get(), 0);
+        }
+        auto chosen = std::make_unique<Code>();
+        EXPECT_EQ(chosen->AppendShortest(&longer, &shorter, nullptr), 1);
+        inner = std::move(chosen);
+    }
+    return inner;
+}
+}  // namespace
+
+// The final code gives back one reference for each kept choice that left out the calls
+// of a routine it calls no more: not for choices made inside left-out alternatives, nor
+// again for a call an inner choice left out, nor for code copied twice.
+TEST(CodeRefs, DroppedCallsAreReleasedOncePerKeptChoice) {
+    PlacedSymbol dropped("dropped", 0, 0, true);
+    PlacedSymbol kept("kept", 0, 0, true);
+    for (PlacedSymbol* s : {&dropped, &kept})
+        for (int i = 0; i < 3; i++) s->MarkUsed();
+    std::unique_ptr<Code> nested = NestedChoices(&dropped, &kept, 6);
+    EXPECT_EQ(dropped.UseCount(), 3u);  // nothing given back before the code is final
+    Code body;
+    body.AppendCode(nested.get(), 0);
+    body.AppendCode(nested.get(), 0);  // the same choices twice
+    body.ReleaseDroppedSymbols();
+    EXPECT_EQ(dropped.UseCount(), 2u);
+    EXPECT_EQ(kept.UseCount(), 3u);
+    body.ReleaseDroppedSymbols();  // given back once
+    EXPECT_EQ(dropped.UseCount(), 2u);
+    // Two statements, each choosing on its own: two references.
+    Code statements;
+    statements.AppendCode(NestedChoices(&dropped, &kept, 1).get(), 0);
+    statements.AppendCode(NestedChoices(&dropped, &kept, 1).get(), 0);
+    statements.ReleaseDroppedSymbols();
+    EXPECT_EQ(dropped.UseCount(), 0u);
+    EXPECT_EQ(kept.UseCount(), 3u);
 }
 
 TEST(CodeRefs, ResetDropsRecordsAndKeepsUsedSymbols) {
@@ -269,9 +324,8 @@ TEST(CodeRefs, ResetDropsRecordsAndKeepsUsedSymbols) {
     EXPECT_EQ(source.code.statementFixups, nullptr);
     EXPECT_EQ(source.code.branchRecords, nullptr);
     EXPECT_EQ(source.code.dataReferences, nullptr);
-    used.MarkUsed();
-    source.code.ReleaseUsedSymbols();
-    EXPECT_EQ(used.UseCount(), 0u);
+    ASSERT_NE(source.code.usedSymbols, nullptr);
+    EXPECT_EQ(*source.code.usedSymbols, std::vector<Symbol*>{&used});
 }
 
 }  // namespace

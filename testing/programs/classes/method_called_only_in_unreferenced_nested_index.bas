@@ -1,10 +1,8 @@
 ' vandrel: --objects --optimize=no-useless-code
-' Open (new, TQ): the TQ build without useless-code removal stops with "Internal error:
-' code_refs.cpp(46), ...: unresolved reference to method "GetAt"": a Function never called
-' (its only call sits behind False And) holds an index expression nested eight deep with
-' two calls of GetAt on elements of an array of objects. With a shallower nesting, without
-' the class's two other methods (never called), or with useless-code removal on, it builds.
-' The native build succeeds. Reduced from seed 8500564 of the whole-program campaign.
+' A Function never called (its only call sits behind False And) holds an index expression
+' nested eight deep with two calls of a method on elements of an array of objects: built
+' without useless-code removal, the method stays in the program for the code that calls
+' it, however often the nested index was built in forms that were left out.
 Option Explicit
 Structure S12
     Public m14 As Integer

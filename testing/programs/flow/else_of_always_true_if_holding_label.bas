@@ -1,7 +1,6 @@
-' Open (new, TQ): the Else of an If whose condition is always True holds a GoTo to a
-' label later in that Else; the TQ code runs the Else's print, though the Else is never
-' taken. TQ without useless-code removal and the native build print nothing. Reduced from
-' seed 8701030 of the whole-program campaign.
+' The Else of an If whose condition is always True holds a GoTo to a label later in that
+' Else: the If's clause jumps past the Else, which runs only when that label is jumped to
+' (never here), with and without useless-code removal.
 Option Explicit
 
 Private Sub P13(ByVal a14 As UnsignedLong)

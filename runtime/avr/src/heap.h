@@ -3,10 +3,10 @@
 #ifndef VD_HEAP_H
 #define VD_HEAP_H
 #include "vandrel.h"
-#include <stdlib.h>
 
-// The allocator's own record: the top of the heap in use.
-extern char* __brkval;
+// The allocator's own records (heap.c): the top of the heap in use and the heap's end.
+extern char* vdHeapTop;
+extern char* vdHeapCeiling;
 
 // A block grows where it lies, up to top, when it is the last in use and the heap has
 // room above it: its size record and the heap's top move. Otherwise nothing changes and
@@ -14,12 +14,12 @@ extern char* __brkval;
 static inline VD_INLINE uint8_t vdHeapGrowTo(char* p, char* top) {
     uint8_t grown = 0;
     size_t* const record = (size_t*)p - 1;
-    vdBeginAtomic char* const last = __brkval;
+    vdBeginAtomic char* const last = vdHeapTop;
     if (p + *record == last) {
-        grown = top <= last || top <= __malloc_heap_end;
+        grown = top <= last || top <= vdHeapCeiling;
         if (grown && top > last) {
             *record = (size_t)(top - p);
-            __brkval = top;
+            vdHeapTop = top;
         }
     }
     vdEndAtomic return grown;

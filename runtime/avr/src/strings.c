@@ -353,12 +353,12 @@ void vdStrAppendAny(vdString_t* d, vdString_t value) {
             "ld r31, -X\n ld r30, -X\n adiw r26, 2\n"  /* Z: the block's size */             \
             "cp r30, r19\n cpc r31, r1\n brsh 8b\n"    /* the join must grow it */           \
             "add r30, r26\n adc r31, r27\n"              /* Z: the block's end */              \
-            "lds r18, __brkval\n cp r18, r30\n lds r18, __brkval+1\n cpc r18, r31\n"         \
+            "lds r18, vdHeapTop\n cp r18, r30\n lds r18, vdHeapTop+1\n cpc r18, r31\n"         \
             "brne 8b\n"                                   /* it is the heap's last block */     \
             "movw r30, r26\n add r30, r19\n adc r31, r1\n" /* Z: the new top */               \
-            "lds r18, __malloc_heap_end\n cp r18, r30\n"                                       \
-            "lds r18, __malloc_heap_end+1\n cpc r18, r31\n brlo 8b\n"                         \
-            "sts __brkval+1, r31\n sts __brkval, r30\n"                                        \
+            "lds r18, vdHeapCeiling\n cp r18, r30\n"                                       \
+            "lds r18, vdHeapCeiling+1\n cpc r18, r31\n brlo 8b\n"                         \
+            "sts vdHeapTop+1, r31\n sts vdHeapTop, r30\n"                                        \
             "movw r30, r26\n st -Z, r1\n st -Z, r19\n" /* the block's new size */            \
             "out __SREG__, r0\n"                                                                \
             "movw r30, r24\n st Z, r19\n"               /* the variable's new length */       \

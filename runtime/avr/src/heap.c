@@ -9,6 +9,7 @@
 // top goes back above it. An allocation takes the first free block that holds it (its
 // upper end, when the rest still makes a free block), else room above the top.
 #include "heap.h"
+#include <string.h>
 
 // The top in use and the end of the heap (heap.h).
 char* vdHeapTop;
@@ -32,14 +33,16 @@ static uint8_t* HeapStart(void) { return HeapLimit() ? HeapLimit() : &_end; }
 // settings. Nothing lies on the stack yet, so the stack moves below a heap limit here.
 void vdHeapStart(void) __attribute__((naked, used, section(".init6")));
 void vdHeapStart(void) {
-    uint8_t* const limit = HeapLimit();
-    vdHeapTop = (char*)&_end;
-    vdHeapCeiling = (char*)&_end + VD_WORD_VAL(vd_heapSize);
+    char* const limit = (char*)HeapLimit();
+    char* start = (char*)&_end;
+    uint16_t size = VD_WORD_VAL(vd_heapSize);
     if (limit) {
-        vdHeapTop = (char*)limit;
-        vdHeapCeiling = (char*)RAMEND + 1;
+        start = limit;
+        size = (uint16_t)((char*)RAMEND + 1 - limit);
         SP = (uint16_t)(limit - 1);
     }
+    vdHeapTop = start;
+    vdHeapCeiling = start + size;
 }
 
 void vdInitHeap(void) {
@@ -92,6 +95,24 @@ static void Give(char* p) {
             link = &b->next;
         }
     }
+}
+
+// A block of `size` bytes that starts with the first `keep` bytes of the block at p: that
+// block grown where it lies when it is the last below the top and the heap has room,
+// else a new one (NULL when the heap is full), which the caller frees the old block for
+// once it has read what it needs. With p NULL simply a new block.
+void* vdMemResize(void* p, uint16_t keep, uint16_t size) {
+    char* chars = (char*)p;
+    uint16_t* const record = (uint16_t*)p - 1;
+    vdBeginAtomic
+    if (p && chars + *record == vdHeapTop && size <= (uint16_t)(vdHeapCeiling - chars)) {
+        *record = size;
+        vdHeapTop = chars + size;
+    } else {
+        chars = Take(size);
+        if (chars) memcpy(chars, p, keep);
+    }
+    vdEndAtomic return chars;
 }
 
 // Atomic: the clock's tick may give the processor to another task at any time.

@@ -8,6 +8,8 @@
 extern char* vdHeapTop;
 extern char* vdHeapCeiling;
 
+void* vdMemResize(void* p, uint16_t keep, uint16_t size);
+
 // A block grows where it lies, up to top, when it is the last in use and the heap has
 // room above it: its size record and the heap's top move. Otherwise nothing changes and
 // the answer is 0.

@@ -20,6 +20,9 @@ static uint8_t IsDescriptor(uint8_t type) {
     return (uint8_t)(type - VD_AN_STR) <= VD_RES_STR - VD_AN_STR;
 }
 
+// The kinds of a value that lends its characters (in program memory or RAM).
+static uint8_t IsLent(uint8_t type) { return (uint8_t)(type - VD_PGM_STR) <= VD_RAM_STR - VD_PGM_STR; }
+
 static char* InPlaceChars(vdString_t* d) { return (char*)d + 2; }
 
 static uint8_t CharAt(vdString_t s, uint8_t i) {
@@ -209,6 +212,7 @@ static void PutInPlace(vdString_t* d, uint8_t from, vdString_t value) {
         memset(at + n, ' ', room - n);
     else
         SetBoundedLength(d, (uint8_t)(from + n), capacity);
+    Release(value);
 }
 
 // The characters of a variable that owns them (or none) become its first `keep` followed
@@ -217,13 +221,15 @@ static void PutInPlace(vdString_t* d, uint8_t from, vdString_t value) {
 // before the old one is freed (a lent value may be the variable's own characters). A full
 // heap leaves the variable empty, as the joined value would be.
 static VD_NO_INLINE void Join(vdString_t* d, uint8_t keep, vdString_t value) {
-    const uint8_t n = value.len < VD_STR_MAX_LEN - keep ? value.len : (uint8_t)(VD_STR_MAX_LEN - keep);
+    const uint8_t room = (uint8_t)(VD_STR_MAX_LEN - keep);
+    const uint8_t n = value.len < room ? value.len : room;
+    const uint8_t length = (uint8_t)(keep + n);
     char* const old = (char*)d->data;
-    char* const chars = keep + n ? (char*)vdMemResize(keep ? old : NULL, keep, (uint16_t)(keep + n)) : NULL;
+    char* const chars = length ? (char*)vdMemResize(keep ? old : NULL, keep, length) : NULL;
+    d->data = chars;
+    d->len = chars ? length : 0;
     if (chars) CopyChars(chars + keep, value, n);
     if (chars != old) vdMemFree(old);
-    d->data = chars;
-    d->len = chars ? (uint8_t)(keep + n) : 0;
 }
 
 // Assignment: an in-place variable takes what it holds, one that owns its characters
@@ -233,20 +239,23 @@ void vdStrCopy(vdString_t* d, vdString_t value) {
     const uint8_t type = d->type;
     if (IsInPlace(type)) {
         PutInPlace(d, 0, value);
-    } else if (IsDescriptor(type)) {
-        // A parameter that reads its value where it lies owns nothing yet.
-        if (!IsHeapOwned(type)) d->data = NULL;
-        d->type = type == VD_RES_STR || type == VD_TMP_STR ? VD_RES_STR : VD_AN_STR;
-        if (value.type != VD_TMP_STR) {
-            Join(d, 0, value);
-            return;
-        }
-        vdMemFree((void*)d->data);
-        d->data = value.data;
-        d->len = value.len;
         return;
     }
-    Release(value);
+    if (!IsDescriptor(type)) {
+        Release(value);
+        return;
+    }
+    // A parameter that reads its value where it lies owns nothing yet.
+    if (IsLent(type)) d->data = NULL;
+    d->type = type == VD_RES_STR || type == VD_TMP_STR ? VD_RES_STR : VD_AN_STR;
+    if (value.type != VD_TMP_STR) {
+        Join(d, 0, value);
+        return;
+    }
+    const char* const old = d->data;
+    d->data = value.data;
+    d->len = value.len;
+    vdMemFree((void*)old);
 }
 
 // ---- Operations ----
@@ -285,7 +294,6 @@ void vdStrAppendAny(vdString_t* d, vdString_t value) {
         return;
     }
     PutInPlace(d, d->len, value);
-    Release(value);
 }
 
 // s = s & value with no call before the copy, in assembly: the common case is an

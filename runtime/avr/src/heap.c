@@ -23,7 +23,8 @@ typedef struct vdFreeBlock {
 
 #define VD_RECORD sizeof(uint16_t)
 
-static vdFreeBlock* freeList;
+// The list's head: its first free block in `next`.
+static vdFreeBlock head;
 
 static uint8_t* HeapLimit(void) { return (uint8_t*)VD_WORD_VAL(vd_heapLimit); }
 
@@ -55,11 +56,11 @@ static char* BlockEnd(const vdFreeBlock* b) { return (char*)b + VD_RECORD + b->s
 // neither has room.
 static char* Take(uint16_t size) {
     if (size < sizeof(vdFreeBlock) - VD_RECORD) size = sizeof(vdFreeBlock) - VD_RECORD;
-    for (vdFreeBlock **link = &freeList, *b; (b = *link); link = &b->next) {
+    for (vdFreeBlock *before = &head, *b; (b = before->next); before = b) {
         if (b->size < size) continue;
         const uint16_t rest = (uint16_t)(b->size - size);
         if (rest < sizeof(vdFreeBlock)) {
-            *link = b->next;
+            before->next = b->next;
             return (char*)b + VD_RECORD;
         }
         b->size = (uint16_t)(rest - VD_RECORD);
@@ -79,20 +80,20 @@ static char* Take(uint16_t size) {
 // block that ends at the top lowers it.
 static void Give(char* p) {
     vdFreeBlock* const freed = (vdFreeBlock*)(p - VD_RECORD);
-    vdFreeBlock** link = &freeList;
-    while (*link && *link < freed) link = &(*link)->next;
-    freed->next = *link;
-    *link = freed;
-    for (link = &freeList; *link;) {
-        vdFreeBlock* const b = *link;
+    vdFreeBlock* before = &head;
+    while (before->next && before->next < freed) before = before->next;
+    freed->next = before->next;
+    before->next = freed;
+    for (before = &head; before->next;) {
+        vdFreeBlock* const b = before->next;
         if (BlockEnd(b) == (char*)b->next) {
             b->size = (uint16_t)(b->size + VD_RECORD + b->next->size);
             b->next = b->next->next;
         } else if (BlockEnd(b) == vdHeapTop) {
             vdHeapTop = (char*)b;
-            *link = NULL;
+            before->next = NULL;
         } else {
-            link = &b->next;
+            before = b;
         }
     }
 }
@@ -139,12 +140,12 @@ uint16_t vdHeapStartAddr(void) { return (uint16_t)HeapStart(); }
 
 uint16_t vdHeapEndAddr(void) { return (uint16_t)vdHeapCeiling; }
 
-uint16_t vdFreeListAddr(void) { return (uint16_t)freeList; }
+uint16_t vdFreeListAddr(void) { return (uint16_t)head.next; }
 
 uint32_t vdHeapFree(void) {
     uint16_t free;
     vdBeginAtomic free = (uint16_t)(vdHeapCeiling - vdHeapTop);
-    for (const vdFreeBlock* b = freeList; b; b = b->next) free += (uint16_t)(b->size + VD_RECORD);
+    for (const vdFreeBlock* b = head.next; b; b = b->next) free += (uint16_t)(b->size + VD_RECORD);
     vdEndAtomic return free;
 }
 

@@ -147,11 +147,13 @@ void vdStrInitFixedN(void* first, uint16_t elementSize, uint16_t count) {
 // An allocated variable gives its characters back and is empty; a function's result
 // keeps them for its caller; the in-place kinds own nothing.
 void vdStrFree(vdString_t* d) {
-    if (d->type == VD_AN_STR) vdMemFree((void*)d->data);
-    if (d->type == VD_RES_STR || d->type == VD_TMP_STR || IsInPlace(d->type)) return;
+    const uint8_t type = d->type;
+    if (type == VD_RES_STR || type == VD_TMP_STR || IsInPlace(type)) return;
+    const char* const chars = type == VD_AN_STR ? d->data : NULL;
     d->len = 0;
     d->type = VD_AN_STR;
     d->data = NULL;
+    vdMemFree((void*)chars);
 }
 
 void vdStrFreeN(vdString_t* first, uint16_t count) {

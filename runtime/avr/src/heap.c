@@ -36,14 +36,15 @@ void vdHeapStart(void) __attribute__((naked, used, section(".init6")));
 void vdHeapStart(void) {
     char* const limit = (char*)HeapLimit();
     char* start = (char*)&_end;
-    uint16_t size = VD_WORD_VAL(vd_heapSize);
+    char* end = start + VD_WORD_VAL(vd_heapSize);
     if (limit) {
         start = limit;
-        size = (uint16_t)((char*)RAMEND + 1 - limit);
+        // A limit above the internal RAM leaves no heap.
+        end = limit <= (char*)RAMEND ? (char*)RAMEND + 1 : limit;
         SP = (uint16_t)(limit - 1);
     }
     vdHeapTop = start;
-    vdHeapCeiling = start + size;
+    vdHeapCeiling = end;
 }
 
 void vdInitHeap(void) {
@@ -105,15 +106,16 @@ static void Give(char* p) {
 void* vdMemResize(void* p, uint16_t keep, uint16_t size) {
     char* chars = (char*)p;
     uint16_t* const record = (uint16_t*)p - 1;
-    vdBeginAtomic
-    if (p && chars + *record == vdHeapTop && size <= (uint16_t)(vdHeapCeiling - chars)) {
+    vdBeginAtomic if (p && chars + *record == vdHeapTop && size <= (uint16_t)(vdHeapCeiling - chars)) {
         *record = size;
         vdHeapTop = chars + size;
     } else {
         chars = Take(size);
-        if (chars) memcpy(chars, p, keep);
     }
-    vdEndAtomic return chars;
+    vdEndAtomic
+    // Copied with interrupts on: the new block is the caller's alone.
+    if (chars && chars != p) memcpy(chars, p, keep);
+    return chars;
 }
 
 // Atomic: the clock's tick may give the processor to another task at any time.

@@ -1,5 +1,6 @@
-// What the heap's routines share with the string engine: a block of the allocator that
-// grows where it lies, in line, so that an append costs no call before its copy.
+// What the heap's routines share with the string engine: the allocator's records, which
+// the in-line append reads to grow the heap's last block where it lies, and the routine
+// that grows or moves a block.
 #ifndef VD_HEAP_H
 #define VD_HEAP_H
 #include "vandrel.h"
@@ -9,21 +10,4 @@ extern char* vdHeapTop;
 extern char* vdHeapCeiling;
 
 void* vdMemResize(void* p, uint16_t keep, uint16_t size);
-
-// A block grows where it lies, up to top, when it is the last in use and the heap has
-// room above it: its size record and the heap's top move. Otherwise nothing changes and
-// the answer is 0.
-static inline VD_INLINE uint8_t vdHeapGrowTo(char* p, char* top) {
-    uint8_t grown = 0;
-    size_t* const record = (size_t*)p - 1;
-    vdBeginAtomic char* const last = vdHeapTop;
-    if (p + *record == last) {
-        grown = top <= last || top <= vdHeapCeiling;
-        if (grown && top > last) {
-            *record = (size_t)(top - p);
-            vdHeapTop = top;
-        }
-    }
-    vdEndAtomic return grown;
-}
 #endif

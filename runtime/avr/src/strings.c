@@ -302,7 +302,7 @@ void vdStrAppendAny(vdString_t* d, vdString_t value) {
 // allocated variable whose characters are the heap's last block with room above it, a
 // value that lends its characters (in program memory or RAM) and a join that fits a
 // String. The block grows in place (its size record and the heap's top move, with
-// interrupts off, as vdHeapGrowTo does) and the characters are copied forwards (a lent
+// interrupts off, as vdMemResize does) and the characters are copied forwards (a lent
 // value in RAM lies below where they go, the variable's own characters included). Any
 // other case goes to the routine named `slow` with the arguments as they came:
 // d in r25:r24, the value's length r20, type r21, characters r23:r22.

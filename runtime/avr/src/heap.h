@@ -1,27 +1,13 @@
-// What the heap's routines share with the string engine: a block of the allocator that
-// grows where it lies, in line, so that an append costs no call before its copy.
+// What the heap's routines share with the string engine: the allocator's records, which
+// the in-line append reads to grow the heap's last block where it lies, and the routine
+// that grows or moves a block.
 #ifndef VD_HEAP_H
 #define VD_HEAP_H
 #include "vandrel.h"
-#include <stdlib.h>
 
-// The allocator's own record: the top of the heap in use.
-extern char* __brkval;
+// The allocator's own records (heap.c): the top of the heap in use and the heap's end.
+extern char* vdHeapTop;
+extern char* vdHeapCeiling;
 
-// A block grows where it lies, up to top, when it is the last in use and the heap has
-// room above it: its size record and the heap's top move. Otherwise nothing changes and
-// the answer is 0.
-static inline VD_INLINE uint8_t vdHeapGrowTo(char* p, char* top) {
-    uint8_t grown = 0;
-    size_t* const record = (size_t*)p - 1;
-    vdBeginAtomic char* const last = __brkval;
-    if (p + *record == last) {
-        grown = top <= last || top <= __malloc_heap_end;
-        if (grown && top > last) {
-            *record = (size_t)(top - p);
-            __brkval = top;
-        }
-    }
-    vdEndAtomic return grown;
-}
+void* vdMemResize(void* p, uint16_t keep, uint16_t size);
 #endif

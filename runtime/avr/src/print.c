@@ -29,27 +29,28 @@ void vdSendCRLF(void) {
 
 void vdSendBoolVal(uint8_t value) { vdSendStr(value ? "True" : "False"); }
 
-// The digits are written in place, the lowest first, and then turned round: a buffer of
-// its own would cost the routine a stack frame.
+// Each digit counts how often its power of ten goes into what is left, the highest first:
+// no division, whose library routine would cost more flash than the table.
+static const uint32_t PowersOfTen[] PROGMEM = {1000000000UL, 100000000UL, 10000000UL, 1000000UL,
+                                               100000UL,     10000UL,     1000UL,     100UL,
+                                               10UL};
+
 uint8_t vdFormatDword(char* text, uint32_t value, uint8_t isSigned) {
     char* p = text;
     if (isSigned && (int32_t)value < 0) {
         *p++ = '-';
         value = 0u - value;
     }
-    char* first = p;
-    do {
-        *p++ = (char)('0' + value % 10);
-        value /= 10;
-    } while (value);
-    *p = '\0';
-    const uint8_t length = (uint8_t)(p - text);
-    while (first < --p) {
-        const char c = *first;
-        *first++ = *p;
-        *p = c;
+    char* const first = p;
+    for (const uint32_t* power = PowersOfTen; power < PowersOfTen + 9; power++) {
+        const uint32_t step = pgm_read_dword(power);
+        char digit = '0';
+        for (; value >= step; value -= step) digit++;
+        if (digit != '0' || p != first) *p++ = digit;
     }
-    return length;
+    *p++ = (char)('0' + value);
+    *p = '\0';
+    return (uint8_t)(p - text);
 }
 
 // ---- Reals as text ----

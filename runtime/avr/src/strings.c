@@ -20,6 +20,9 @@ static uint8_t IsDescriptor(uint8_t type) {
     return (uint8_t)(type - VD_AN_STR) <= VD_RES_STR - VD_AN_STR;
 }
 
+// The kinds of a value that lends its characters (in program memory or RAM).
+static uint8_t IsLent(uint8_t type) { return (uint8_t)(type - VD_PGM_STR) <= VD_RAM_STR - VD_PGM_STR; }
+
 static char* InPlaceChars(vdString_t* d) { return (char*)d + 2; }
 
 static uint8_t CharAt(vdString_t s, uint8_t i) {
@@ -51,14 +54,10 @@ void vdStrDelete(vdString_t value) { Release(value); }
 // caller. Empty when n is 0 or the heap is full.
 static vdString_t NewValue(uint16_t n, char** chars) {
     vdString_t s = {0, VD_TMP_STR, NULL};
-    *chars = NULL;
     if (n > VD_STR_MAX_LEN) n = VD_STR_MAX_LEN;
-    if (n == 0) return s;
-    *chars = (char*)vdMemAlloc(n);
-    if (*chars) {
-        s.len = (uint8_t)n;
-        s.data = *chars;
-    }
+    if (n) s.data = (const char*)vdMemAlloc(n);
+    if (s.data) s.len = (uint8_t)n;
+    *chars = (char*)s.data;
     return s;
 }
 
@@ -88,8 +87,9 @@ vdString_t vdStrProgMem(const char* lengthByte) {
 
 // ---- Variables ----
 
-static uint8_t BoundedCapacity(vdString_t* d) {
-    return d->type == VD_BX_FULL ? d->len : (uint8_t)InPlaceChars(d)[d->len];
+// How many characters an in-place variable holds: a fixed or full bounded one its length.
+static uint8_t Capacity(vdString_t* d) {
+    return d->type == VD_BX_PART ? (uint8_t)InPlaceChars(d)[d->len] : d->len;
 }
 
 static void SetBoundedLength(vdString_t* d, uint8_t length, uint8_t capacity) {
@@ -147,11 +147,13 @@ void vdStrInitFixedN(void* first, uint16_t elementSize, uint16_t count) {
 // An allocated variable gives its characters back and is empty; a function's result
 // keeps them for its caller; the in-place kinds own nothing.
 void vdStrFree(vdString_t* d) {
-    if (d->type == VD_AN_STR) vdMemFree((void*)d->data);
-    if (d->type == VD_RES_STR || d->type == VD_TMP_STR || IsInPlace(d->type)) return;
+    const uint8_t type = d->type;
+    if (type == VD_RES_STR || type == VD_TMP_STR || IsInPlace(type)) return;
+    const char* const chars = type == VD_AN_STR ? d->data : NULL;
     d->len = 0;
     d->type = VD_AN_STR;
     d->data = NULL;
+    vdMemFree((void*)chars);
 }
 
 void vdStrFreeN(vdString_t* first, uint16_t count) {
@@ -199,52 +201,63 @@ vdString_t vdStrDesc(const vdString_t* d) {
     return s;
 }
 
-// Assignment: a fixed string keeps its length (cut or filled with blanks), a bounded
-// one takes what fits, an allocated one gets the value's characters (taking over those
-// it is given to keep).
+// The value's characters written into an in-place variable from position `from` on, as
+// many as it holds: a fixed string keeps its length (the rest filled with blanks), a
+// bounded one ends behind them.
+static void PutInPlace(vdString_t* d, uint8_t from, vdString_t value) {
+    const uint8_t capacity = Capacity(d);
+    const uint8_t room = (uint8_t)(capacity - from);
+    const uint8_t n = value.len < room ? value.len : room;
+    char* const at = InPlaceChars(d) + from;
+    CopyChars(at, value, n);
+    if (d->type == VD_FX_STR)
+        memset(at + n, ' ', room - n);
+    else
+        SetBoundedLength(d, (uint8_t)(from + n), capacity);
+    Release(value);
+}
+
+// The characters of a variable that owns them (or none) become its first `keep` followed
+// by the value's, cut at the longest String. An append (keep above 0) grows the block
+// where it lies when the heap has room there; else the characters go to a new block, read
+// before the old one is freed (a lent value may be the variable's own characters). A full
+// heap leaves the variable empty, as the joined value would be.
+static VD_NO_INLINE void Join(vdString_t* d, uint8_t keep, vdString_t value) {
+    const uint8_t room = (uint8_t)(VD_STR_MAX_LEN - keep);
+    const uint8_t n = value.len < room ? value.len : room;
+    const uint8_t length = (uint8_t)(keep + n);
+    char* const old = (char*)d->data;
+    char* const chars = length ? (char*)vdMemResize(keep ? old : NULL, keep, length) : NULL;
+    d->data = chars;
+    d->len = chars ? length : 0;
+    if (chars) CopyChars(chars + keep, value, n);
+    if (chars != old) vdMemFree(old);
+}
+
+// Assignment: an in-place variable takes what it holds, one that owns its characters
+// gets the value's (taking over those it is given to keep).
 void vdStrCopy(vdString_t* d, vdString_t value) {
     if (!IsDescriptor(value.type)) value = emptyValue;
-    switch (d->type) {
-    case VD_FX_STR: {
-        const uint8_t n = value.len < d->len ? value.len : d->len;
-        CopyChars(InPlaceChars(d), value, n);
-        memset(InPlaceChars(d) + n, ' ', d->len - n);
-        break;
-    }
-    case VD_BX_FULL:
-    case VD_BX_PART: {
-        const uint8_t capacity = BoundedCapacity(d);
-        const uint8_t n = value.len < capacity ? value.len : capacity;
-        CopyChars(InPlaceChars(d), value, n);
-        SetBoundedLength(d, n, capacity);
-        break;
-    }
-    case VD_AN_STR:
-    case VD_RES_STR:
-    case VD_TMP_STR:
-    case VD_RAM_STR:
-    case VD_PGM_STR: {
-        const char* old = IsHeapOwned(d->type) ? d->data : NULL;
-        const uint8_t type =
-            d->type == VD_RES_STR || d->type == VD_TMP_STR ? VD_RES_STR : VD_AN_STR;
-        if (value.type == VD_TMP_STR) {
-            d->data = value.data;
-            d->len = value.len;
-        } else {
-            char* chars;
-            vdString_t copy = NewValue(value.len, &chars);
-            CopyChars(chars, value, copy.len);
-            d->data = chars;
-            d->len = copy.len;
-        }
-        d->type = type;
-        // Freed after the copy: the value may be the variable's own characters.
-        vdMemFree((void*)old);
+    const uint8_t type = d->type;
+    if (IsInPlace(type)) {
+        PutInPlace(d, 0, value);
         return;
     }
-    default: break;
+    if (!IsDescriptor(type)) {
+        Release(value);
+        return;
     }
-    Release(value);
+    // A parameter that reads its value where it lies owns nothing yet.
+    if (IsLent(type)) d->data = NULL;
+    d->type = type == VD_RES_STR || type == VD_TMP_STR ? VD_RES_STR : VD_AN_STR;
+    if (value.type != VD_TMP_STR) {
+        Join(d, 0, value);
+        return;
+    }
+    const char* const old = d->data;
+    d->data = value.data;
+    d->len = value.len;
+    vdMemFree((void*)old);
 }
 
 // ---- Operations ----
@@ -260,62 +273,29 @@ vdString_t vdStrCat(vdString_t a, vdString_t b) {
     return s;
 }
 
-// The joined value's characters grow where the variable's lie when the heap has room
-// there; else they go to a new block, read before the old one is freed (a lent value may
-// be the variable's own characters). A full heap leaves the variable empty, as the joined
-// value would be.
-static void AppendInHeap(vdString_t* d, vdString_t value) {
-    const uint8_t old = d->len;
-    const uint8_t n = value.len < VD_STR_MAX_LEN - old ? value.len : (uint8_t)(VD_STR_MAX_LEN - old);
-    if (n == 0) return;
-    char* chars = (char*)d->data;
-    if (!chars || !vdHeapGrowTo(chars, chars + old + n)) {
-        chars = (char*)vdMemAlloc((uint16_t)(old + n));
-        if (chars) {
-            memcpy(chars, d->data, old);
-            CopyChars(chars + old, value, n);
-        }
-        vdMemFree((void*)d->data);
-        d->data = chars;
-        d->len = chars ? (uint8_t)(old + n) : 0;
-        return;
-    }
-    CopyChars(chars + old, value, n);
-    d->len = (uint8_t)(old + n);
-}
-
 // The heap path of an append, for a variable that owns its characters (VD_AN_STR,
 // VD_RES_STR, VD_TMP_STR): reached from the in-line path below when that cannot join.
 void vdStrAppendInHeap(vdString_t* d, vdString_t value) {
     if (!IsDescriptor(value.type)) value = emptyValue;
-    AppendInHeap(d, value);
+    if (value.len && d->len < VD_STR_MAX_LEN) Join(d, d->len, value);
     Release(value);
 }
 
-// s = s & value for each kind of variable: an allocated one grows in the heap, a bounded
-// one takes what fits its capacity, a fixed one keeps its length and so its characters.
-// A variable of another kind (a parameter that reads a literal where it lies) is
-// assigned the joined value.
+// s = s & value for each kind of variable: an allocated one grows in the heap, an
+// in-place one takes what fits (a fixed one keeps its length and so its characters). A
+// variable of another kind (a parameter that reads a literal where it lies) is assigned
+// the joined value.
 void vdStrAppendAny(vdString_t* d, vdString_t value) {
     if (IsHeapOwned(d->type)) {
         vdStrAppendInHeap(d, value);
         return;
     }
     if (!IsDescriptor(value.type)) value = emptyValue;
-    switch (d->type) {
-    case VD_FX_STR: break;
-    case VD_BX_FULL:
-    case VD_BX_PART: {
-        const uint8_t capacity = BoundedCapacity(d);
-        const uint8_t room = (uint8_t)(capacity - d->len);
-        const uint8_t n = value.len < room ? value.len : room;
-        CopyChars(InPlaceChars(d) + d->len, value, n);
-        SetBoundedLength(d, (uint8_t)(d->len + n), capacity);
-        break;
+    if (!IsInPlace(d->type)) {
+        vdStrCopy(d, vdStrCat(vdStrDesc(d), value));
+        return;
     }
-    default: vdStrCopy(d, vdStrCat(vdStrDesc(d), value)); return;
-    }
-    Release(value);
+    PutInPlace(d, d->len, value);
 }
 
 // s = s & value with no call before the copy, in assembly: the common case is an
@@ -324,7 +304,7 @@ void vdStrAppendAny(vdString_t* d, vdString_t value) {
 // String. Characters that end at the heap's top fill their block (a block lies below the
 // top, and holds at least its characters), so the block grows where it lies: its size
 // record and the heap's top move, with interrupts off (the clock's tick may switch to a
-// task that allocates), as vdHeapGrowTo does. The characters are copied forwards (a lent
+// task that allocates), as vdMemResize does. The characters are copied forwards (a lent
 // value in RAM lies below where they go, the variable's own characters included); the T
 // flag tells a value in program memory, and comes back with the status register. Any other
 // case, an empty value among them, goes to the routine named `slow` with the arguments as
@@ -355,12 +335,12 @@ void vdStrAppendAny(vdString_t* d, vdString_t value) {
             "mov r18, r19\n add r18, r20\n brcs 9b\n"  /* the joined length, below 256 */    \
             "add r26, r19\n adc r27, r1\n"               /* X: their end, where the value goes */ \
             "in r0, __SREG__\n cli\n"                                                          \
-            "lds r30, __brkval\n lds r31, __brkval+1\n"                                        \
+            "lds r30, vdHeapTop\n lds r31, vdHeapTop+1\n"                                        \
             "cp r30, r26\n cpc r31, r27\n brne 8b\n"   /* at the heap's top */               \
             "add r30, r20\n adc r31, r1\n"               /* Z: the new top */                  \
-            "lds r19, __malloc_heap_end\n cp r19, r30\n"                                       \
-            "lds r19, __malloc_heap_end+1\n cpc r19, r31\n brlo 8b\n"                         \
-            "sts __brkval+1, r31\n sts __brkval, r30\n"                                        \
+            "lds r19, vdHeapCeiling\n cp r19, r30\n"                                       \
+            "lds r19, vdHeapCeiling+1\n cpc r19, r31\n brlo 8b\n"                         \
+            "sts vdHeapTop+1, r31\n sts vdHeapTop, r30\n"                                        \
             "sub r30, r18\n sbc r31, r1\n st -Z, r1\n st -Z, r18\n" /* the block's new size */ \
             "out __SREG__, r0\n"                                                                \
             "movw r30, r24\n st Z, r18\n"               /* the variable's new length */       \
@@ -722,7 +702,7 @@ uint16_t vdStrPtr(vdString_t* d) {
 // whose capacity it holds; 0 for memory never set up.
 static uint16_t ElementSize(const vdString_t* d) {
     if (d->type == VD_FX_STR || d->type == VD_BX_FULL) return (uint16_t)(2 + d->len);
-    if (d->type == VD_BX_PART) return (uint16_t)(2 + BoundedCapacity((vdString_t*)d));
+    if (d->type == VD_BX_PART) return (uint16_t)(2 + Capacity((vdString_t*)d));
     return IsHeapOwned(d->type) ? sizeof(vdString_t) : 0;
 }
 

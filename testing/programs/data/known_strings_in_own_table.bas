@@ -15,17 +15,6 @@ Private Sub Show(ByVal s As String)
     Debug.Print "["; s; "]"
 End Sub
 
-Private Sub Local()
-    Dim j As Single
-    Dim s As String
-    For j = 2.0 To 0.5 ' expect-warning(7): For loop will never be executed
-    Next
-    s = CStr(CLng(j))
-    Debug.Print "a"; s; "b" ' expect-console: a2b
-    Debug.Print s & "c" ' expect-console: 2c
-    Call Show(s) ' expect-console: [2]
-End Sub
-
 Public Sub Main()
     Dim j24 As Single
     For j24 = 1.0 To 0.5 Step 0.5 ' expect-warning(7): For loop will never be executed
@@ -43,4 +32,15 @@ Public Sub Main()
     g5 = CStr(CLng(j24) * 100000)
     Debug.Print g5 ' expect-console: 100000
     Call Local()
+End Sub
+
+Private Sub Local()
+    Dim j As Single
+    Dim s As String
+    For j = 2.0 To 0.5 ' expect-warning(7): For loop will never be executed
+    Next
+    s = CStr(CLng(j))
+    Debug.Print "a"; s; "b" ' expect-console: a2b
+    Debug.Print s & "c" ' expect-console: 2c
+    Call Show(s) ' expect-console: [2]
 End Sub

@@ -46,6 +46,7 @@ Block::Block(Block* parent, const char* kindName, const char* name)
       procedure(parent ? parent->GetProcedure() : nullptr),
       name(name ? StoreName(name) : nullptr),
       kindName(StoreName(kindName ? kindName : "block")),
+      blockNumber(procedure ? procedure->TakeBlockNumber() : 0),
       frameOffset(parent ? parent->FrameOffset() : 0) {}
 
 Block::~Block() {

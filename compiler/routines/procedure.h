@@ -382,6 +382,9 @@ public:
     bool ContainsGosub() const { return containsGosub; }
     void SetContainsGosub(bool value) { containsGosub = value; }
     bool ExitJumpUsed() const { return exitJumpUsed; }
+    // The number of the next block of the body: the names of its temporaries and labels
+    // carry it, so that a nested block's never hides an outer one's in C.
+    uint32_t TakeBlockNumber() { return ++blocksNumbered; }
     void SetExitJumpUsed(bool value) { exitJumpUsed = value; }
     int32_t StrTempsNeeded() const { return strTempsNeeded; }
     void NoteStrTemps(int32_t count);
@@ -531,6 +534,7 @@ protected:
     int32_t strTempBase = 0;
     int32_t strTempsInUse = 0;
     int32_t exitLabelCount = 0;
+    uint32_t blocksNumbered = 0;
     int16_t flowLevel = -1;
     bool generated : 1 = false;
     bool flowDone : 1 = false;

@@ -236,6 +236,9 @@ protected:
     int32_t CheckDataAddress();
     int32_t ReportEnumAmbiguity();
     void GenerateLiteral(CodeGen* gen, int32_t wanted, Code* code);
+    void GenerateKnown(ExprTerm* known, CodeGen* gen, int32_t wanted, Code* code);
+    // The text a String constant names, or nullptr.
+    ExprTerm* ConstantText() const;
     void GenerateIntegral(CodeGen* gen, int32_t wanted, Code* code);
     void GenerateReal(CodeGen* gen, int32_t wanted, Code* code);
     void SendString(CodeGen* gen, Code* code, const char* text, uint32_t length);

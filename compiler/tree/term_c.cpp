@@ -31,8 +31,8 @@ bool ExprTerm::GenerateOutputCode(CodeGen* gen, Code* code, uint32_t) {
         return true;
     case TermProcRef: return CallOutputCode(gen, code);
     case TermConstRef: {
-        ExprTerm* constant = static_cast<Constant*>(symbol)->GetValue();
-        if (!constant || constant->termClass != TermString) return false;
+        ExprTerm* constant = ConstantText();
+        if (!constant) return false;
         SendString(gen, code, constant->value.text, static_cast<uint32_t>(constant->textLength));
         return true;
     }

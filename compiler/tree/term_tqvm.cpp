@@ -5,6 +5,7 @@
 #include "common/util/numbers.h"
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
+#include "compiler/model/constant.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
@@ -57,6 +58,10 @@ void ExprTerm::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t) 
     switch (termClass) {
     case TermConstRef:
     case TermEnumMember:
+        if (ExprTerm* text = ConstantText()) {
+            GenerateKnown(text, gen, wanted, code);
+            return;
+        }
         symbol->EmitValue(gen, code, termClass == TermEnumMember ? DtypeUInt : wanted);
         if (dataType == DtypeStr) code->resultMark = 1;
         return;
@@ -89,6 +94,24 @@ void ExprTerm::GenerateLiteral(CodeGen* gen, int32_t wanted, Code* code) {
     } else {
         GenerateIntegral(gen, wanted, code);
     }
+}
+
+// A value known from elsewhere (a store's version, a folded call of another module) is
+// written as a literal of this term's place: a text goes to the string table of the
+// module whose code is written, which is the table its C names.
+void ExprTerm::GenerateKnown(ExprTerm* known, CodeGen* gen, int32_t wanted, Code* code) {
+    if (known->termClass != TermString) {
+        known->GenerateCode(gen, wanted, code, 0);
+        return;
+    }
+    EmitStringLiteral(gen, code, known->value.text, static_cast<uint32_t>(known->textLength));
+    code->resultMark = 1;
+}
+
+ExprTerm* ExprTerm::ConstantText() const {
+    if (termClass != TermConstRef) return nullptr;
+    ExprTerm* value = static_cast<Constant*>(symbol)->GetValue();
+    return value && value->termClass == TermString ? value : nullptr;
 }
 
 // An integral constant is pushed in the size of the wanted type; an untyped one wanted
@@ -159,7 +182,7 @@ void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
     // A value taken over from its version no longer keeps the assignment that stored it
     // alive: only the constant is sure.
     if (known && valueTaken) {
-        known->GenerateCode(gen, wanted, code, 0);
+        GenerateKnown(known, gen, wanted, code);
         if (dataType == DtypeStr) code->resultMark = 1;
         return;
     }
@@ -168,7 +191,7 @@ void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
         if (wanted == DtypeRef)
             ThrowInternal("PassByRef needed for a non-existent variable", line, GetModule());
         if (known) {
-            known->GenerateCode(gen, wanted, code, 0);
+            GenerateKnown(known, gen, wanted, code);
             if (dataType == DtypeStr) code->resultMark = 1;
             return;
         }
@@ -177,7 +200,7 @@ void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
         return;
     }
     if (known && code->IsC()) {
-        known->GenerateCode(gen, wanted, code, 0);
+        GenerateKnown(known, gen, wanted, code);
         return;
     }
     if (!known && !code->IsC() && !arguments) {
@@ -195,7 +218,7 @@ void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
     }
     if (known) {
         Code constant(code->codeType);
-        known->GenerateCode(gen, wanted, &constant, 0);
+        GenerateKnown(known, gen, wanted, &constant);
         SelectCode(wanted, code, &read, &constant, nullptr);
     } else {
         code->AppendCode(&read, 0);

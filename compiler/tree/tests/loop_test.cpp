@@ -115,12 +115,12 @@ TEST_F(LoopTest, ForWithVariableStep) {
     ASSERT_EQ(Compile(), 0) << Errors();
     Vm();
     const std::string text = C();
-    EXPECT_NE(text.find("\t\t_vv_forStepDownTemp00 = _vv_forStepTemp00 < 0x0;\n"),
+    EXPECT_NE(text.find("\t\t_vv_forStepDownTemp01 = _vv_forStepTemp01 < 0x0;\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("\t\tfor (vv_i = 1; _vv_forStepDownTemp00 ? (vv_i >= _vv_forEndTemp00) : "
-                        "(vv_i <= _vv_forEndTemp00); vv_i = (int16_t)((unsigned)vv_i + "
-                        "(unsigned)(_vv_forStepTemp00)))\n"),
+    EXPECT_NE(text.find("\t\tfor (vv_i = 1; _vv_forStepDownTemp01 ? (vv_i >= _vv_forEndTemp01) : "
+                        "(vv_i <= _vv_forEndTemp01); vv_i = (int16_t)((unsigned)vv_i + "
+                        "(unsigned)(_vv_forStepTemp01)))\n"),
               std::string::npos)
         << text;
 }

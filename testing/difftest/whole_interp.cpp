@@ -233,6 +233,11 @@ private:
             WriteBits(r, Width(r.type), static_cast<uint64_t>(v.i));
             return;
         }
+        // a variable passed ByVal to a running call may take no other value while it runs,
+        // even one it gives back before the call ends
+        for (const Pinned* p : pins_)
+            if (p->cell == r.cell && !SameValue(v, p->entry.v))
+                Fail(Fault::Value, p->arg->id, "a ByVal argument its call changed");
         // a PBasic word keeps the bits its variable holds
         r.cell->v = r.type == Type::Single || r.type == Type::String ? v : Integral(r.type, static_cast<uint64_t>(v.i));
         r.cell->set = true;
@@ -452,6 +457,7 @@ private:
                 frame.cells[id] = std::move(c);
             }
         }
+        for (const Pinned& p : pinned) pins_.push_back(&p);
         MakeLocals(frame);
         frame.result.set = false;
         frame.result.v = Zero(proc.ret);
@@ -460,6 +466,7 @@ private:
         const Flow flow = Exec(proc.body, 0);
         calls_.pop_back();
         frames_.pop_back();
+        pins_.resize(pins_.size() - pinned.size());
         if (flow != Flow::Next) Fail(Fault::Malformed, e.id, "a jump left a procedure");
         if (proc.function && !frame.result.set) Fail(Fault::Malformed, e.id, "a Function that sets no result");
         for (const Pinned& p : pinned)
@@ -478,8 +485,12 @@ private:
 
     static bool IsPlace(const Ex& e) { return e.kind == Ex::Var || e.kind == Ex::Index || e.kind == Ex::Member; }
 
+    static bool SameValue(const Value& a, const Value& b) {
+        return a.i == b.i && a.s == b.s && std::memcmp(&a.f, &b.f, sizeof a.f) == 0;
+    }
+
     static bool SameCell(const Cell& a, const Cell& b) {
-        if (a.v.i != b.v.i || a.v.s != b.v.s || std::memcmp(&a.v.f, &b.v.f, sizeof a.v.f) != 0) return false;
+        if (!SameValue(a.v, b.v)) return false;
         if (a.parts.size() != b.parts.size()) return false;
         for (size_t k = 0; k < a.parts.size(); k++)
             if (!SameCell(a.parts[k], b.parts[k])) return false;
@@ -675,6 +686,7 @@ private:
     std::unordered_map<int, Cell> globals_;  // module variables and Static locals
     std::vector<Frame*> frames_;
     std::vector<std::pair<int, int>> calls_;  // the call expressions running, and their procedures
+    std::vector<const Pinned*> pins_;  // the ByVal arguments of the calls running
     std::vector<std::string> lines_;
     std::vector<int> image_;
     int steps_ = 0;

@@ -275,6 +275,52 @@ TEST(DifftestWholeInterpreter, AliasesReferencesAndStatics) {
     EXPECT_EQ(o.lines, Lines({"8", "2", "1", "0", "3", "3"}));
 }
 
+// A ByVal String passed from a variable is read where it lies on one back end: a call
+// that stores another value in that variable makes the program no test, even when the
+// call puts the old value back before it ends; one that leaves it alone runs.
+TEST(DifftestWholeInterpreter, ByValStringArgumentChangedDuringItsCall) {
+    for (const bool touches : {true, false}) {
+        Builder b;
+        const int g = b.Variable(Type::String);
+        Program& p = b.p;
+        // Sub Put(ByVal a As String): [g = CStr(7): g = a:] Debug.Print a
+        p.procs.emplace_back();
+        p.procs.back().name = "Put";
+        Var a;
+        a.name = "a";
+        a.type = Type::String;
+        a.kind = Var::Param;
+        a.owner = 0;
+        p.vars.push_back(a);
+        const int aId = static_cast<int>(p.vars.size() - 1);
+        p.procs.back().params.push_back(aId);
+        Block body;
+        if (touches) {
+            body.push_back(b.Set(b.Get(g), b.Str(b.Int(7))));
+            body.push_back(b.Set(b.Get(g), b.Get(aId)));
+        }
+        body.push_back(b.Show(b.Get(aId)));
+        p.procs.back().body = std::move(body);
+        auto call = b.Stmt(St::Call);
+        auto e = b.Node(Ex::Call, Type::Integer);
+        e->proc = 0;
+        e->args.push_back(b.Get(g));
+        const int argument = e->args.back()->id;
+        call->ex.push_back(std::move(e));
+        p.procs.emplace_back();
+        p.procs.back().name = "Main";
+        p.procs.back().body = Builder::Body(std::move(call));
+        const Outcome o = Interpret(p);
+        if (touches) {
+            EXPECT_EQ(o.fault, Fault::Value);
+            EXPECT_EQ(o.node, argument);
+        } else {
+            ASSERT_TRUE(o.Valid()) << o.why;
+            EXPECT_EQ(o.lines, Lines({""}));
+        }
+    }
+}
+
 // PBasic computes on words: a difference below 0 wraps, a Byte keeps the low bits; a FOR
 // whose end lies below its start counts down without a STEP.
 TEST(DifftestWholeInterpreter, PBasicWords) {

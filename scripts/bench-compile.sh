@@ -91,6 +91,8 @@ shape_program() {
             }
             exit
         }
+        # The sums of one term over continued lines, by shape.
+        term["terms"] = "i"; term["products"] = "i*i"; term["negated"] = "-i"; term["not"] = "Not i"
         print "Public Sub Main()"
         print "    Dim x As Long, i As Long, y As Integer"
         if (shape == "select") {
@@ -101,22 +103,11 @@ shape_program() {
         } else if (shape == "chain") {
             print "    x = 1\n    i = 3"
             for (k = 0; k < n; k++) print "    x = x * i + 1"
-        } else if (shape == "terms") {
-            print "    i = CLng(Timer)\n    x = i _"
-            for (k = 0; k < n; k++) print "+ i _"
-            print "+ i"
-        } else if (shape == "products") {
-            print "    i = CLng(Timer)\n    x = i*i _"
-            for (k = 0; k < n; k++) print "+i*i _"
-            print "+i*i"
-        } else if (shape == "negated") {
-            print "    i = CLng(Timer)\n    x = -i _"
-            for (k = 0; k < n; k++) print "+ -i _"
-            print "+ -i"
-        } else if (shape == "not") {
-            print "    i = CLng(Timer)\n    x = Not i _"
-            for (k = 0; k < n; k++) print "+ Not i _"
-            print "+ Not i"
+        } else if (shape in term) {
+            plus = shape == "products" ? "+" : "+ "
+            printf "    i = CLng(Timer)\n    x = %s _\n", term[shape]
+            for (k = 0; k < n; k++) printf "%s%s _\n", plus, term[shape]
+            printf "%s%s\n", plus, term[shape]
         } else if (shape == "or") {
             print "    y = CInt(Timer)\n    x = CLng((y = 0) _"
             for (k = 1; k < n; k++) printf "Or (y = %d) _\n", k

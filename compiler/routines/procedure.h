@@ -382,10 +382,10 @@ public:
     bool ContainsGosub() const { return containsGosub; }
     void SetContainsGosub(bool value) { containsGosub = value; }
     bool ExitJumpUsed() const { return exitJumpUsed; }
+    void SetExitJumpUsed(bool value) { exitJumpUsed = value; }
     // The number of the next block of the body: the names of its temporaries and labels
     // carry it, so that a nested block's never hides an outer one's in C.
     uint32_t TakeBlockNumber() { return ++blocksNumbered; }
-    void SetExitJumpUsed(bool value) { exitJumpUsed = value; }
     int32_t StrTempsNeeded() const { return strTempsNeeded; }
     void NoteStrTemps(int32_t count);
     const StmtList& Statements() const { return statements; }

@@ -351,6 +351,13 @@ void ExprTerm::SetType(int32_t type) {
     termClass = type;
 }
 
+// The text a String constant names, or nullptr.
+ExprTerm* ExprTerm::ConstantText() const {
+    if (termClass != TermConstRef) return nullptr;
+    ExprTerm* value = static_cast<Constant*>(symbol)->GetValue();
+    return value && value->termClass == TermString ? value : nullptr;
+}
+
 // The type in which an untyped constant is produced, by the size it is wanted in.
 int32_t ExprTerm::ConcreteType(uint32_t size) const {
     if (termClass == TermReal) return DtypeSng;

@@ -5,7 +5,6 @@
 #include "common/util/numbers.h"
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
-#include "compiler/model/constant.h"
 #include "compiler/model/variable.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
@@ -108,12 +107,6 @@ void ExprTerm::GenerateKnown(ExprTerm* known, CodeGen* gen, int32_t wanted, Code
     code->resultMark = 1;
 }
 
-ExprTerm* ExprTerm::ConstantText() const {
-    if (termClass != TermConstRef) return nullptr;
-    ExprTerm* value = static_cast<Constant*>(symbol)->GetValue();
-    return value && value->termClass == TermString ? value : nullptr;
-}
-
 // An integral constant is pushed in the size of the wanted type; an untyped one wanted
 // untyped takes the smallest type that holds it.
 void ExprTerm::GenerateIntegral(CodeGen* gen, int32_t wanted, Code* code) {
@@ -183,7 +176,6 @@ void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
     // alive: only the constant is sure.
     if (known && valueTaken) {
         GenerateKnown(known, gen, wanted, code);
-        if (dataType == DtypeStr) code->resultMark = 1;
         return;
     }
     Code preliminary(code->codeType);
@@ -192,7 +184,6 @@ void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
             ThrowInternal("PassByRef needed for a non-existent variable", line, GetModule());
         if (known) {
             GenerateKnown(known, gen, wanted, code);
-            if (dataType == DtypeStr) code->resultMark = 1;
             return;
         }
         ReportExprError(this, MsgInternal, "no means to generate code for the value of \"%s\"",

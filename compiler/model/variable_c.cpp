@@ -571,6 +571,14 @@ const char* Variable::AssignHead(CodeGen* gen, Code* out, int32_t type, ExprList
 
 void Variable::EmitStrAssign(CodeGen* gen, Code* out, int32_t type, ExprList* indexes,
                              ExprTerm* qualifier, Expression* value) {
+    // An allocated variable of the program's own emptied gives its characters back, with no
+    // value made to copy.
+    if (type == DtypeStr && !indexes && !qualifier && CHeapString(this) && CEmptyText(value)) {
+        out->Append("vdStrEmptyHeap(");
+        EmitStrDesc(gen, out, nullptr, nullptr, true);
+        out->Append(");");
+        return;
+    }
     const char* tail = AssignHead(gen, out, type, indexes, qualifier);
     value->GenerateCode(gen, type == DtypeRef ? DtypeAny : type, out, 0);
     out->Printf("%s;", tail);

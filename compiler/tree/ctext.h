@@ -108,6 +108,8 @@ bool CHeapString(Variable* variable);
 // The constant text of a String value when its C text writes it where it lies (1 to 255
 // characters, constants folded), with nothing to compute at run time; null for any other.
 ExprTerm* CKnownText(Expression* value);
+// Whether a String value is the empty text, constants folded.
+bool CEmptyText(Expression* value);
 
 // ---- Values pasted beside an operator ----
 

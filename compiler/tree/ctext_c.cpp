@@ -289,11 +289,25 @@ bool CHeapString(Variable* variable) {
            !variable->IsIndirect() && !variable->DimensionCount();
 }
 
-ExprTerm* CKnownText(Expression* value) {
+namespace {
+
+// The constant text of a String value, constants folded; null for any other.
+ExprTerm* ConstantText(Expression* value) {
     if (!(value->GetOptionFlags() & OptConstantFolding)) return nullptr;
     ExprTerm* text = value->GetConstValue(DtypeStr);
-    if (!text || text->TermClass() != TermString) return nullptr;
-    return text->TextLength() >= 1 && text->TextLength() <= 255 ? text : nullptr;
+    return text && text->TermClass() == TermString ? text : nullptr;
+}
+
+}  // namespace
+
+ExprTerm* CKnownText(Expression* value) {
+    ExprTerm* text = ConstantText(value);
+    return text && text->TextLength() >= 1 && text->TextLength() <= 255 ? text : nullptr;
+}
+
+bool CEmptyText(Expression* value) {
+    ExprTerm* text = ConstantText(value);
+    return text && text->TextLength() == 0;
 }
 
 // ---- Operands computed in the order of TQVM code ----

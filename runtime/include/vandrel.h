@@ -517,6 +517,8 @@ void vdStrAppend(vdString_t* d, vdString_t value);
 void vdStrAppendHeap(vdString_t* d, vdString_t value);
 // The same for a text in program memory of 1 to 255 characters.
 void vdStrAppendHeapText(vdString_t* d, const char* text, uint8_t length);
+// s = "" for an allocated variable: its characters given back, its kind kept.
+void vdStrEmptyHeap(vdString_t* d);
 vdString_t vdStrCat(vdString_t a, vdString_t b);
 int16_t vdStrCmp(vdString_t a, vdString_t b, uint8_t ignoreCase);
 int16_t vdStrLen(vdString_t s);

@@ -15,16 +15,10 @@
 char* vdHeapTop;
 char* vdHeapCeiling;
 
-// A free block: its size record and the next free block, at a higher address.
-typedef struct vdFreeBlock {
-    uint16_t size;
-    struct vdFreeBlock* next;
-} vdFreeBlock;
-
 #define VD_RECORD sizeof(uint16_t)
 
-// The list's head: its first free block in `next`.
-static vdFreeBlock head;
+// The free list's head (heap.h).
+vdFreeBlock vdHeapFreeList;
 
 static uint8_t* HeapLimit(void) { return (uint8_t*)VD_WORD_VAL(vd_heapLimit); }
 
@@ -57,7 +51,7 @@ static char* BlockEnd(const vdFreeBlock* b) { return (char*)b + VD_RECORD + b->s
 // neither has room.
 static char* Take(uint16_t size) {
     if (size < sizeof(vdFreeBlock) - VD_RECORD) size = sizeof(vdFreeBlock) - VD_RECORD;
-    for (vdFreeBlock *before = &head, *b; (b = before->next); before = b) {
+    for (vdFreeBlock *before = &vdHeapFreeList, *b; (b = before->next); before = b) {
         if (b->size < size) continue;
         const uint16_t rest = (uint16_t)(b->size - size);
         if (rest < sizeof(vdFreeBlock)) {
@@ -81,11 +75,11 @@ static char* Take(uint16_t size) {
 // block that ends at the top lowers it.
 static void Give(char* p) {
     vdFreeBlock* const freed = (vdFreeBlock*)(p - VD_RECORD);
-    vdFreeBlock* before = &head;
+    vdFreeBlock* before = &vdHeapFreeList;
     while (before->next && before->next < freed) before = before->next;
     freed->next = before->next;
     before->next = freed;
-    for (before = &head; before->next;) {
+    for (before = &vdHeapFreeList; before->next;) {
         vdFreeBlock* const b = before->next;
         if (BlockEnd(b) == (char*)b->next) {
             b->size = (uint16_t)(b->size + VD_RECORD + b->next->size);
@@ -142,12 +136,12 @@ uint16_t vdHeapStartAddr(void) { return (uint16_t)HeapStart(); }
 
 uint16_t vdHeapEndAddr(void) { return (uint16_t)vdHeapCeiling; }
 
-uint16_t vdFreeListAddr(void) { return (uint16_t)head.next; }
+uint16_t vdFreeListAddr(void) { return (uint16_t)vdHeapFreeList.next; }
 
 uint32_t vdHeapFree(void) {
     uint16_t free;
     vdBeginAtomic free = (uint16_t)(vdHeapCeiling - vdHeapTop);
-    for (const vdFreeBlock* b = head.next; b; b = b->next) free += (uint16_t)(b->size + VD_RECORD);
+    for (const vdFreeBlock* b = vdHeapFreeList.next; b; b = b->next) free += (uint16_t)(b->size + VD_RECORD);
     vdEndAtomic return free;
 }
 

@@ -260,6 +260,15 @@ void vdStrCopy(vdString_t* d, vdString_t value) {
     vdMemFree((void*)old);
 }
 
+// s = "" for a variable the compiler knows to be allocated (as for vdStrAppendHeap): its
+// characters go back to the heap and its kind stays, with no value made to copy.
+void vdStrEmptyHeap(vdString_t* d) {
+    const char* const chars = d->data;
+    d->len = 0;
+    d->data = NULL;
+    vdMemFree((void*)chars);
+}
+
 // ---- Operations ----
 
 vdString_t vdStrCat(vdString_t a, vdString_t b) {
@@ -304,19 +313,24 @@ void vdStrAppendAny(vdString_t* d, vdString_t value) {
 // String. Characters that end at the heap's top fill their block (a block lies below the
 // top, and holds at least its characters), so the block grows where it lies: its size
 // record and the heap's top move, with interrupts off (the clock's tick may switch to a
-// task that allocates), as vdMemResize does. The characters are copied forwards (a lent
-// value in RAM lies below where they go, the variable's own characters included); the T
-// flag tells a value in program memory, and comes back with the status register. Any other
-// case, an empty value among them, goes to the routine named `slow` with the arguments as
-// they came: d in r25:r24, the value's length r20, type r21, characters r23:r22. `kind`
-// tests the variable's kind (r30:r31 hold d) where the caller does not know it; `text`
-// is a second entry, for a text in program memory of 1 to 255 characters, whose address
-// and length come where a value's characters and length do.
+// task that allocates), as vdMemResize does. A variable with no characters yet (the
+// first append) takes a new block at the top, as the allocator would when no free block
+// lies below it: of at least two characters, the least block the allocator makes. The
+// characters are copied forwards (a lent value in RAM lies below where they go, the
+// variable's own characters included); the T flag tells a value in program memory, and
+// comes back with the status register. Any other case, an empty value among them, goes to
+// the routine named `slow` with the arguments as they came: d in r25:r24, the value's
+// length r20, type r21, characters r23:r22. `kind` tests the variable's kind (r30:r31
+// hold d) where the caller does not know it; `text` is a second entry, for a text in
+// program memory of 1 to 255 characters, whose address and length come where a value's
+// characters and length do.
 #if defined(__AVR_HAVE_JMP_CALL__)
 #define VD_TAIL_JUMP "jmp "
 #else
 #define VD_TAIL_JUMP "rjmp "
 #endif
+// Sets the carry when the new top in r31:r30 lies above the heap's end.
+#define VD_PAST_CEILING "lds r19, vdHeapCeiling\n cp r19, r30\n lds r19, vdHeapCeiling+1\n cpc r19, r31\n"
 #define VD_APPEND_ROUTINE(name, slow, kind, text)                                              \
     __asm__(".section .text." name ",\"ax\",@progbits\n"                                       \
             "8: out __SREG__, r0\n"         /* before the entry, in reach of the branches */   \
@@ -331,22 +345,30 @@ void vdStrAppendAny(vdString_t* d, vdString_t value) {
             "cpi r21, " VD_STR(VD_RES_STR) "\n breq 2f\n rjmp 9b\n" text                     \
             "1: set\n"                                                                         \
             "2: ld r19, Z\n ldd r26, Z+2\n ldd r27, Z+3\n" /* X: the characters */             \
-            "adiw r26, 0\n breq 9b\n"                                                          \
             "mov r18, r19\n add r18, r20\n brcs 9b\n"  /* the joined length, below 256 */    \
             "add r26, r19\n adc r27, r1\n"               /* X: their end, where the value goes */ \
             "in r0, __SREG__\n cli\n"                                                          \
             "lds r30, vdHeapTop\n lds r31, vdHeapTop+1\n"                                        \
-            "cp r30, r26\n cpc r31, r27\n brne 8b\n"   /* at the heap's top */               \
+            "cp r30, r26\n cpc r31, r27\n brne 7f\n"   /* at the heap's top */               \
             "add r30, r20\n adc r31, r1\n"               /* Z: the new top */                  \
-            "lds r19, vdHeapCeiling\n cp r19, r30\n"                                       \
-            "lds r19, vdHeapCeiling+1\n cpc r19, r31\n brlo 8b\n"                         \
-            "sts vdHeapTop+1, r31\n sts vdHeapTop, r30\n"                                        \
+            VD_PAST_CEILING "brlo 8b\n"                                                        \
+            "6: sts vdHeapTop+1, r31\n sts vdHeapTop, r30\n"                                     \
             "sub r30, r18\n sbc r31, r1\n st -Z, r1\n st -Z, r18\n" /* the block's new size */ \
             "out __SREG__, r0\n"                                                                \
             "movw r30, r24\n st Z, r18\n"               /* the variable's new length */       \
             "movw r30, r22\n brtc 3f\n"                                                        \
             "4: lpm r0, Z+\n st X+, r0\n dec r20\n brne 4b\n ret\n"                            \
             "3: ld r0, Z+\n st X+, r0\n dec r20\n brne 3b\n ret\n"                             \
+            "7: adiw r26, 0\n brne 0f\n"                 /* X 0: no characters yet */           \
+            "cpi r20, 2\n brcs 0f\n"                                                           \
+            "lds r26, vdHeapFreeList+2\n lds r27, vdHeapFreeList+3\n or r26, r27\n brne 0f\n" \
+            "movw r26, r30\n adiw r26, 2\n"              /* X: the characters, behind the record */ \
+            "add r30, r20\n adc r31, r1\n adiw r30, 2\n" /* Z: the new top */                  \
+            VD_PAST_CEILING "brlo 0f\n"                                                        \
+            "mov r19, r30\n mov r21, r31\n"                                                    \
+            "movw r30, r24\n std Z+2, r26\n std Z+3, r27\n" /* the variable's characters */    \
+            "mov r30, r19\n mov r31, r21\n rjmp 6b\n"                                          \
+            "0: out __SREG__, r0\n rjmp 9b\n"                                                  \
             ".size " name ", . - " name "\n"                                                    \
             ".text\n")
 

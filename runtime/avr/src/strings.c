@@ -261,9 +261,11 @@ void vdStrCopy(vdString_t* d, vdString_t value) {
 }
 
 // s = "" for a variable the compiler knows to be allocated (as for vdStrAppendHeap): its
-// characters go back to the heap and its kind stays, with no value made to copy.
+// characters go back to the heap and its kind stays, with no value made to copy. A
+// variable with none (freshly made, or emptied) costs no call to the allocator.
 void vdStrEmptyHeap(vdString_t* d) {
     const char* const chars = d->data;
+    if (!chars) return;
     d->len = 0;
     d->data = NULL;
     vdMemFree((void*)chars);
@@ -323,7 +325,8 @@ void vdStrAppendAny(vdString_t* d, vdString_t value) {
 // length r20, type r21, characters r23:r22. `kind` tests the variable's kind (r30:r31
 // hold d) where the caller does not know it; `text` is a second entry, for a text in
 // program memory of 1 to 255 characters, whose address and length come where a value's
-// characters and length do.
+// characters and length do: its type comes in the T flag alone, and the way to `slow`
+// past that flag writes it into r21. The checks before the flag is set go straight on.
 #if defined(__AVR_HAVE_JMP_CALL__)
 #define VD_TAIL_JUMP "jmp "
 #else
@@ -334,15 +337,16 @@ void vdStrAppendAny(vdString_t* d, vdString_t value) {
 #define VD_APPEND_ROUTINE(name, slow, kind, text)                                              \
     __asm__(".section .text." name ",\"ax\",@progbits\n"                                       \
             "8: out __SREG__, r0\n"         /* before the entry, in reach of the branches */   \
-            "9: " VD_TAIL_JUMP slow "\n"                                                        \
+            "9: brtc 0f\n ldi r21, " VD_STR(VD_PGM_STR) "\n" /* the T flag tells a text */       \
+            "0: " VD_TAIL_JUMP slow "\n"                                                        \
             ".global " name "\n"                                                                \
             ".type " name ", @function\n" name ":\n"                                            \
             "movw r30, r24\n" kind                                                              \
-            "cpi r20, 1\n brcs 9b\n"                     /* an empty value joins nothing */    \
+            "cpi r20, 1\n brcs 0b\n"                     /* an empty value joins nothing */    \
             "cpi r21, " VD_STR(VD_PGM_STR) "\n breq 1f\n"                                     \
             "clt\n cpi r21, " VD_STR(VD_RAM_STR) "\n breq 2f\n" /* a lent value in RAM */     \
             "cpi r21, " VD_STR(VD_AN_STR) "\n breq 2f\n"                                      \
-            "cpi r21, " VD_STR(VD_RES_STR) "\n breq 2f\n rjmp 9b\n" text                     \
+            "cpi r21, " VD_STR(VD_RES_STR) "\n breq 2f\n rjmp 0b\n" text                     \
             "1: set\n"                                                                         \
             "2: ld r19, Z\n ldd r26, Z+2\n ldd r27, Z+3\n" /* X: the characters */             \
             "mov r18, r19\n add r18, r20\n brcs 9b\n"  /* the joined length, below 256 */    \
@@ -359,16 +363,16 @@ void vdStrAppendAny(vdString_t* d, vdString_t value) {
             "movw r30, r22\n brtc 3f\n"                                                        \
             "4: lpm r0, Z+\n st X+, r0\n dec r20\n brne 4b\n ret\n"                            \
             "3: ld r0, Z+\n st X+, r0\n dec r20\n brne 3b\n ret\n"                             \
-            "7: adiw r26, 0\n brne 0f\n"                 /* X 0: no characters yet */           \
-            "cpi r20, 2\n brcs 0f\n"                                                           \
-            "lds r26, vdHeapFreeList+2\n lds r27, vdHeapFreeList+3\n or r26, r27\n brne 0f\n" \
+            "7: adiw r26, 0\n brne 8f\n"                 /* X 0: no characters yet */           \
+            "cpi r20, 2\n brcs 8f\n"                                                           \
+            "lds r26, vdHeapFreeList+2\n lds r27, vdHeapFreeList+3\n or r26, r27\n brne 8f\n" \
             "movw r26, r30\n adiw r26, 2\n"              /* X: the characters, behind the record */ \
             "add r30, r20\n adc r31, r1\n adiw r30, 2\n" /* Z: the new top */                  \
-            VD_PAST_CEILING "brlo 0f\n"                                                        \
+            VD_PAST_CEILING "brlo 8f\n"                                                        \
             "mov r19, r30\n mov r21, r31\n"                                                    \
             "movw r30, r24\n std Z+2, r26\n std Z+3, r27\n" /* the variable's characters */    \
             "mov r30, r19\n mov r31, r21\n rjmp 6b\n"                                          \
-            "0: out __SREG__, r0\n rjmp 9b\n"                                                  \
+            "8: out __SREG__, r0\n rjmp 9b\n"                                                  \
             ".size " name ", . - " name "\n"                                                    \
             ".text\n")
 
@@ -377,7 +381,7 @@ VD_APPEND_ROUTINE("vdStrAppend", "vdStrAppendAny",
                   "ldd r19, Z+1\n"
                   "cpi r19, " VD_STR(VD_AN_STR) "\n breq 5f\n"
                   "cpi r19, " VD_STR(VD_RES_STR) "\n breq 5f\n"
-                  "cpi r19, " VD_STR(VD_TMP_STR) "\n brne 9b\n"
+                  "cpi r19, " VD_STR(VD_TMP_STR) "\n brne 0b\n"
                   "5:\n",
                   "");
 // A variable the compiler knows to be allocated (Dim s As String), which owns its
@@ -386,7 +390,7 @@ VD_APPEND_ROUTINE("vdStrAppend", "vdStrAppendAny",
 VD_APPEND_ROUTINE("vdStrAppendHeap", "vdStrAppendInHeap", "",
                   ".global vdStrAppendHeapText\n"
                   ".type vdStrAppendHeapText, @function\n"
-                  "vdStrAppendHeapText: ldi r21, " VD_STR(VD_PGM_STR) "\n movw r30, r24\n");
+                  "vdStrAppendHeapText: movw r30, r24\n");
 
 static uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? (uint8_t)(c - 'a' + 'A') : c; }
 
@@ -473,8 +477,9 @@ uint8_t vdStrCharOf(vdString_t s, uint16_t position) {
 
 // The 1-based place of the pattern at or after `start`, or 0; an empty pattern is found
 // at the start itself, and the start 0 gives 255 (-1 as a Byte), as the device answers.
-static VD_NO_INLINE uint8_t FindAny(vdString_t s, vdString_t pattern, uint8_t start,
-                                    uint8_t ignoreCase) {
+// StrFind's general path, which the one in assembly below reaches.
+uint8_t vdStrFindAny(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase);
+uint8_t vdStrFindAny(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase) {
     uint8_t found = 0;
     if (!pattern.len)
         found = start;
@@ -492,36 +497,48 @@ static VD_NO_INLINE uint8_t FindAny(vdString_t s, vdString_t pattern, uint8_t st
     return found;
 }
 
-// The character of a lent value, read in line.
-static inline VD_INLINE uint8_t LentChar(const char* p, uint8_t type) {
-#if defined(__AVR__)
-    if (type == VD_PGM_STR) return pgm_read_byte(p);
-#endif
-    (void)type;
-    return (uint8_t)*p;
-}
-
-// The same for the common case, with no call: a text in RAM and a pattern that both lend
-// their characters, compared exactly. The text is scanned for the pattern's first
-// character where it lies, counting down the places left (so that no pointer to the end is
-// kept), and the rest is compared in place.
-uint8_t vdStrFind(vdString_t s, vdString_t pattern, uint8_t start, uint8_t ignoreCase) {
-    const uint8_t textLent = s.type == VD_RAM_STR || s.type == VD_AN_STR || s.type == VD_RES_STR;
-    const uint8_t patternLent = pattern.type == VD_PGM_STR || pattern.type == VD_RAM_STR ||
-                                pattern.type == VD_AN_STR || pattern.type == VD_RES_STR;
-    if (ignoreCase || !start || !pattern.len || !textLent || !patternLent)
-        return FindAny(s, pattern, start, ignoreCase);
-    if (pattern.len > s.len || start > (uint8_t)(s.len - pattern.len + 1)) return 0;
-    const uint8_t first = LentChar(pattern.data, pattern.type);
-    const char* at = s.data + (uint8_t)(start - 1);
-    for (uint8_t left = (uint8_t)(s.len - pattern.len + 2 - start); left; left--, at++) {
-        if ((uint8_t)*at != first) continue;
-        uint8_t i = 1;
-        while (i < pattern.len && (uint8_t)at[i] == LentChar(pattern.data + i, pattern.type)) i++;
-        if (i == pattern.len) return (uint8_t)(s.len - pattern.len + 2 - left);
-    }
-    return 0;
-}
+// StrFind, in assembly, with no register to save: the common case is a text in RAM and
+// a pattern that both lend their characters, compared exactly, from a start of 1 on. The
+// text is scanned for the pattern's first character where it lies, counting down the
+// places left (r19; so that no pointer to the end is kept), and the rest is compared in
+// place, with r17 saved only there and r14 (ignoreCase, 0 on this path) as scratch,
+// cleared again; the T flag tells a pattern in program memory. The place found is s.len - pattern.len + 2 less the places left (r22).
+// Any other case goes to vdStrFindAny with the arguments as they came: the text in
+// r25:r22 (length r22, type r23), the pattern in r21:r18, start r16, ignoreCase r14.
+__asm__(".section .text.vdStrFind,\"ax\",@progbits\n"
+        "9: " VD_TAIL_JUMP "vdStrFindAny\n" /* before the entry, in reach of the branches */
+        ".global vdStrFind\n"
+        ".type vdStrFind, @function\n"
+        "vdStrFind:\n"
+        "cpse r14, r1\n rjmp 9b\n"
+        "cpi r16, 1\n brcs 9b\n cpi r18, 1\n brcs 9b\n" /* start 0, an empty pattern */
+        "cpi r23, " VD_STR(VD_AN_STR) "\n breq 1f\n"    /* a text lent in RAM */
+        "cpi r23, " VD_STR(VD_RAM_STR) "\n breq 1f\n"
+        "cpi r23, " VD_STR(VD_RES_STR) "\n brne 9b\n"
+        "1: clt\n cpi r19, " VD_STR(VD_PGM_STR) "\n brne 2f\n set\n rjmp 3f\n"
+        "2: cpi r19, " VD_STR(VD_RAM_STR) "\n breq 3f\n" /* a pattern lent in RAM */
+        "cpi r19, " VD_STR(VD_AN_STR) "\n breq 3f\n"
+        "cpi r19, " VD_STR(VD_RES_STR) "\n brne 9b\n"
+        "3: mov r23, r16\n dec r23\n"
+        "movw r26, r24\n add r26, r23\n adc r27, r1\n" /* X: the start */
+        "sub r22, r18\n brcs 8f\n"                  /* a pattern longer than the text */
+        "cp r22, r23\n brcs 8f\n"                   /* no place left from the start */
+        "subi r22, -2\n mov r19, r22\n sub r19, r16\n"
+        "movw r30, r20\n brtc 4f\n lpm r23, Z+\n"  /* r23: the pattern's first character */
+        "3: movw r20, r30\n"                        /* r21:r20: its second */
+        "5: ld r0, X+\n cp r0, r23\n breq 6f\n"
+        "7: dec r19\n brne 5b\n"
+        "8: ldi r24, 0\n ret\n"
+        "4: ld r23, Z+\n rjmp 3b\n"
+        "6: push r17\n movw r24, r26\n movw r30, r20\n mov r17, r18\n" /* the scan goes on behind */
+        "0: dec r17\n breq 1f\n ld r0, X+\n"
+        "brtc 2f\n lpm r14, Z+\n rjmp 3f\n"
+        "2: ld r14, Z+\n"
+        "3: cp r0, r14\n breq 0b\n"
+        "mov r14, r1\n pop r17\n movw r26, r24\n rjmp 7b\n"
+        "1: mov r14, r1\n pop r17\n mov r24, r22\n sub r24, r19\n ret\n"
+        ".size vdStrFind, . - vdStrFind\n"
+        ".text\n");
 
 vdString_t vdStrSelect(uint8_t condition, vdString_t a, vdString_t b) {
     Release(condition ? b : a);

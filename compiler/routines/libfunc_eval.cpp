@@ -180,7 +180,8 @@ bool LibFunc::HasSideEffects(ExprList* args) {
     return output && (row->routineId == LibGetADC || row->routineId == LibGetDayOfYear);
 }
 
-// A conversion to the argument's own type is the argument itself.
+// A conversion to the argument's own type is the argument itself, and so is the absolute
+// value of an unsigned one (not of an untyped one, which computes as a Long).
 Expression* LibFunc::Simplify(Expression* call, ExprList* args) {
     Module* module = call ? call->GetModule() : nullptr;
     Expression* argument = args ? args->GetExpr(0) : nullptr;
@@ -194,7 +195,7 @@ Expression* LibFunc::Simplify(Expression* call, ExprList* args) {
         const int32_t kind = symbol ? symbol->Kind() : -1;
         same = (kind == SymVariable || kind == SymConstant || kind == SymAlias ||
                 kind == SymProcedure || kind == SymStructRef || kind == SymClassRef) &&
-               TypeHasAttr(type, AttrUnsigned);
+               TypeHasAttr(type, AttrUnsigned) && !TypeHasAttr(type, AttrSigned);
         break;
     }
     case LibCBool: same = type == DtypeBool; break;

@@ -1,8 +1,6 @@
-' Open (new, both back ends): in a Function of ByRef parameters, Abs of an untyped IIf
-' whose condition is a parameter computes in the UnsignedLong beside it, where an untyped
-' subtree computes as a Long: with p1 True, Abs(IIf(p1, -65536, -15)) is 65536, and p0 Mod
-' 65536 is 46117. The fold, and the same expression of module variables, print 46117; the
-' Function's code on both back ends takes -65536 as 4294901760 and gives p0 itself.
+' Abs of an untyped IIf computes as a Long wherever its operands are held: with p1 True,
+' Abs(IIf(p1, -65536, -15)) is 65536 and p0 Mod 65536 is 46117, folded (K), of module
+' variables (V) and in a Function of ByRef parameters (F), whose result it is assigned to.
 ' Reduced from seed 8821686 of the item campaign.
 Option Explicit
 

@@ -980,7 +980,8 @@ TEST_F(OperatorTest, CTextComputesInTheTypesWidth) {
         },
     };
     std::ostringstream file;
-    file << "#include <stdint.h>\n#include <stdio.h>\n" << RuntimeArithmetic() << RuntimeSubByteValues()
+    file << "#include <stdint.h>\n#include <stdio.h>\n"
+         << RuntimeArithmetic() << RuntimeSubByteValues()
          << "static uint8_t vdNot8(uint8_t x) { return (uint8_t)~x; }\nint main(void) {\n";
     std::string expected;
     for (const Type& t : types) {

@@ -80,6 +80,7 @@ private:
     Variable* ComparedVariable(Expression* operand) const;
     void GenerateVmBlockCompare(CodeGen* gen, Code* code);
     void EmitOperator(int32_t type, Code* code);
+    void EmitKeepBits(int32_t type, Code* code) const;
     void GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* code);
     void GenerateCArith(CodeGen* gen, int32_t type, uint32_t flags, Code* text);
     void GenerateCOperand(CodeGen* gen, Expression* operand, int32_t type, Code* code);

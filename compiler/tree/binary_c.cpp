@@ -114,8 +114,18 @@ bool IsAllOnes(Expression* operand, int32_t type) {
 
 }  // namespace
 
-// A sum, difference or product of an integral type, computed in the type's width.
+// A sum, difference or product of an integral type, computed in the type's width; a Bit
+// or Nibble computes as a Byte and keeps its bits.
 void ExprBinary::GenerateCArith(CodeGen* gen, int32_t type, uint32_t flags, Code* text) {
+    if (const char* keep = CSubByteValueName(type)) {
+        // The operands as their own type: the bits they hold, as TQVM code reads them.
+        text->Append(keep);
+        GenerateCOperand(gen, left, type, text);
+        text->Append(CText(op));
+        GenerateCOperand(gen, right, type, text);
+        text->Append(")");
+        return;
+    }
     const CArith kind = op == OpMul ? CArithMul : CArithAdd;
     const bool wrap = CWraps(type, kind) || (flags & CodeWrapped);
     const bool closing = OpenCArith(text, type, kind, flags, parenthesise);

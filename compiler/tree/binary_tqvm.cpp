@@ -253,6 +253,7 @@ void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
         if (!other) return;
         other->GenerateCode(gen, type, code, 0);
         code->EmitByte(StepOpcode(type, up));
+        EmitKeepBits(type, code);
         break;
     }
     case OpMul: {
@@ -361,7 +362,15 @@ bool ExprBinary::GenerateShortForm(CodeGen* gen, int32_t type, Code* code) {
     operand->GenerateCode(gen, type, code, 0);
     bool up = (steps > 0) == (op == OpAdd);
     for (int32_t i = std::abs(steps); i > 0; i--) code->EmitByte(StepOpcode(type, up));
+    EmitKeepBits(type, code);
     return true;
+}
+
+// A Bit's or a Nibble's sum, difference or product computes in its byte and keeps only its
+// own bits, as its folded value does.
+void ExprBinary::EmitKeepBits(int32_t type, Code* code) const {
+    const uint8_t mask = SubByteMaskOpcode(type);
+    if (mask && (op == OpAdd || op == OpSub || op == OpMul)) code->EmitByte(mask);
 }
 
 // The operand that + or - with a small integral constant (1 to 3, or their negatives)
@@ -437,6 +446,7 @@ void ExprBinary::GenerateVm(CodeGen* gen, int32_t wanted, Code* code) {
         else
             right->GenerateCode(gen, rightAs, code, 0);
         EmitOperator(comparison ? leftAs : type, code);
+        EmitKeepBits(type, code);
         if (op == OpConcat) code->resultMark = 0;
     }
     if (wanted != DtypeAny) ConvertCode(this, gen, code, result, wanted, nullptr);

@@ -51,6 +51,9 @@ constexpr uint32_t CodeWrapped = 0x200;
 // The kinds of integral operation that C may compute outside the type's range.
 enum CArith : int32_t { CArithAdd, CArithMul, CArithNeg, CArithCom, CArithShl };
 
+// A Bit or a Nibble computes as a Byte and keeps only its own bits: the opening text of
+// that value ("VD_BIT_VAL(", "VD_NIB_VAL("), closed by ")"; null for any other type.
+const char* CSubByteValueName(int32_t type);
 // Whether the type is an integral type of the arithmetic (untyped integers excluded).
 bool IsCArithType(int32_t type);
 // The unsigned C type in which an operation of the type wraps around: C's unsigned, of

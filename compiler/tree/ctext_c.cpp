@@ -59,6 +59,11 @@ bool IsCArithType(int32_t type) {
     }
 }
 
+const char* CSubByteValueName(int32_t type) {
+    if (type == DtypeBit) return "VD_BIT_VAL(";
+    return type == DtypeNibble ? "VD_NIB_VAL(" : nullptr;
+}
+
 const char* CWrapTypeName(int32_t type) { return IsNarrow(type) ? "unsigned" : "uint32_t"; }
 
 bool CWraps(int32_t type, CArith kind) {

@@ -156,7 +156,7 @@ CForm CConversionForm(int32_t from, int32_t to, const char*& routine) {
         return TypeHasAttr(from, AttrIntegral | AttrReal | AttrEnum) ? CRoutine : CFail;
     case DtypeBit:
     case DtypeNibble:
-        routine = to == DtypeBit ? "VD_BIT_VAL(" : "VD_NIB_VAL(";
+        routine = CSubByteValueName(to);
         return from == DtypeByte ? CRoutine : CFail;
     case DtypeSng:
     case DtypeDoub:
@@ -660,8 +660,12 @@ Expression* ExprUnary::Simplify(ExprUnary* node, int32_t wanted) {
 
 // ---- Code ----
 
+uint8_t SubByteMaskOpcode(int32_t type) {
+    if (type == DtypeBit) return MASK_T;
+    return type == DtypeNibble ? MASK_N : 0;
+}
+
 namespace {
-uint8_t MaskFor(int32_t type) { return type == DtypeBit ? MASK_T : MASK_N; }
 
 // The opcode of a one-byte, word or double-word form; 0 for any other width.
 uint8_t BySize(uint32_t width, uint8_t byteForm, uint8_t wordForm, uint8_t longForm) {
@@ -730,7 +734,7 @@ void ExprUnary::GenerateVm(CodeGen* gen, Code* code, int32_t wanted) {
         if (!IsIntegralType(type) && type != DtypeBool)
             ThrowInternal("unexpected type for Not operator", line, GetModule());
         code->EmitByte(BySize(width, COM_B, COM_W, COM_D));
-        if (IsSubByte(type)) code->EmitByte(MaskFor(type));
+        if (IsSubByte(type)) code->EmitByte(SubByteMaskOpcode(type));
         break;
     case OpSub:
         if (type == DtypeBit) break;
@@ -761,7 +765,7 @@ void ExprUnary::GenerateVm(CodeGen* gen, Code* code, int32_t wanted) {
                              : "unexpected type for decrement operator",
                           line, GetModule());
         code->EmitByte(opcode);
-        if (IsSubByte(type)) code->EmitByte(MaskFor(type));
+        if (IsSubByte(type)) code->EmitByte(SubByteMaskOpcode(type));
         break;
     }
     case OpNonZero: {
@@ -782,28 +786,36 @@ void ExprUnary::GenerateVm(CodeGen* gen, Code* code, int32_t wanted) {
 // Not, negation, one more and one less of an integral type, computed in the type's
 // width; a Bit or Nibble computes as a Byte and keeps its bits.
 void ExprUnary::GenerateCArith(CodeGen* gen, int32_t type, uint32_t flags, Code* text) {
-    const bool subByte = IsSubByte(type);
-    if (subByte) {
-        text->Append(type == DtypeBit ? "VD_BIT_VAL(" : "VD_NIB_VAL(");
-        type = DtypeByte;
-        flags = CodeModular;
+    if (const char* keep = CSubByteValueName(type)) {
+        // The operand as its own type: the bits it holds, as TQVM code reads them.
+        operand->SetParenthesise(true);
+        Code value(text->codeType);
+        operand->GenerateCode(gen, type, &value, 0);
+        text->Append(keep);
+        AppendCArithOperator(text, &value);
+        text->Append(")");
+        return;
     }
     const CArith kind = op == OpNot ? CArithCom : op == OpSub ? CArithNeg : CArithAdd;
     const bool wrap = CWraps(type, kind) || (flags & CodeWrapped);
     // The operand of a complement keeps its type's range unless the result is cut.
     const bool modular = kind != CArithCom || CLeavesRange(type, kind) || (flags & CodeModular);
     const uint32_t operandFlags = wrap ? CodeWrapped : modular ? CodeModular : 0;
-    const bool closing = OpenCArith(text, type, kind, flags, parenthesise && !subByte);
+    const bool closing = OpenCArith(text, type, kind, flags, parenthesise);
     Code value(text->codeType);
     GenerateCArithOperand(gen, operand, type, operandFlags, &value);
+    AppendCArithOperator(text, &value);
+    if (closing) text->Append(")");
+}
+
+// The operator around its operand's text: a prefix, or the step after it.
+void ExprUnary::AppendCArithOperator(Code* text, Code* value) const {
     if (op == OpNot || op == OpSub) {
-        AppendPrefixed(text, op == OpNot ? "~" : "-", &value);
+        AppendPrefixed(text, op == OpNot ? "~" : "-", value);
     } else {
-        text->AppendCode(&value, 0);
+        text->AppendCode(value, 0);
         text->Append(op == OpIncrement ? " + 1" : " - 1");
     }
-    if (closing) text->Append(")");
-    if (subByte) text->Append(")");
 }
 
 void ExprUnary::GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* code) {

@@ -50,6 +50,7 @@ private:
     void GenerateVm(CodeGen* gen, Code* code, int32_t type);
     void GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* code);
     void GenerateCArith(CodeGen* gen, int32_t type, uint32_t flags, Code* text);
+    void AppendCArithOperator(Code* text, Code* value) const;
 
     int32_t op;
     Expression* operand;
@@ -93,6 +94,9 @@ Expression* ReplaceNode(Expression* node, Expression* replacement, int32_t wante
 // The type in which code computes a value of the type: an untyped integer as an
 // UnsignedLong, an untyped real as a Single.
 int32_t VmType(int32_t type);
+// The TQVM opcode that keeps a Bit's or a Nibble's bits of the byte on top of the stack
+// (MASK_T, MASK_N); 0 for any other type.
+uint8_t SubByteMaskOpcode(int32_t type);
 // Bytes a value of the type occupies on the TQVM stack (untyped integers as Long,
 // untyped reals as Single); 0 for a type without a stack form.
 uint32_t VmWidth(int32_t type);

@@ -1017,8 +1017,9 @@ std::unique_ptr<Ex> Generator::Expr(const Ctx& c, Type t, int depth) {
         for (Type from : numeric)
             if (from != Type::Single) choices.push_back(lib("CSng", {from}, t));
     } else if (t == Type::Bit || t == Type::Nibble) {
-        for (const char* op : {"And", "Or", "Xor", "+", "-"}) choices.push_back(binary(op, t, t));
+        for (const char* op : {"And", "Or", "Xor", "+", "-", "*", "\\", "Mod"}) choices.push_back(binary(op, t, t));
         choices.push_back(unary("Not"));
+        choices.push_back(unary("-"));
     } else {
         for (const char* op : {"+", "-", "*", "+", "-", "\\", "Mod", "And", "Or", "Xor"}) choices.push_back(binary(op, t, t));
         if (IsSigned(t)) choices.push_back(unary("-"));

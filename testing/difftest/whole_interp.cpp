@@ -250,7 +250,10 @@ private:
         return std::fabs(f) < 1000 && std::floor(f * 16) == f * 16 && !(f == 0 && std::signbit(f));
     }
 
+    // A Bit or Nibble result keeps only its type's bits; any other leaving its range is
+    // an overflow, on which the back ends need not agree.
     Value Checked(const Ex& e, Type t, int64_t x) {
+        if (t == Type::Bit || t == Type::Nibble) return Integral(t, static_cast<uint64_t>(x));
         if (x < MinOf(t) || x > MaxOf(t)) Fail(Fault::Value, e.id, "an overflow");
         return Integral(t, static_cast<uint64_t>(x));
     }

@@ -25,6 +25,14 @@ std::string RuntimeArithmetic() {
     return from == std::string::npos ? std::string() : header.substr(from, to - from);
 }
 
+// The runtime's values of a Bit and of a Nibble computed in a wider C type.
+std::string RuntimeSubByteValues() {
+    const std::string header = vdtest::ReadText(VANDREL_SOURCE_DIR "/runtime/include/vandrel.h");
+    const size_t from = header.find("#define VD_BIT_VAL(");
+    const size_t to = header.find('\n', header.find("#define VD_NIB_VAL(", from));
+    return from == std::string::npos ? std::string() : header.substr(from, to + 1 - from);
+}
+
 // A value known only at run time: a frame variable of a type. TQVM code loads it from
 // its frame offset, C text names it; both convert it to the wanted type.
 class Probe : public Expression {
@@ -785,6 +793,14 @@ TEST_F(OperatorTest, BinaryVmCode) {
          DtypeStr,
          {PSHR_W, 4, 0, PSHR_W, 8, 0, SCALL, 22}},
         {Binary(OpAnd, X(DtypeByte), B(15)), DtypeByte, {PSHR_B, 4, 0, MASK_N}},
+        // A Bit's or a Nibble's sum, difference or product keeps its bits.
+        {Binary(OpAdd, X(DtypeBit), Y(DtypeBit)),
+         DtypeBit,
+         {PSHR_B, 4, 0, PSHR_B, 8, 0, ADD_B, MASK_T}},
+        {Binary(OpMul, X(DtypeNibble), Y(DtypeNibble)),
+         DtypeNibble,
+         {PSHR_B, 4, 0, PSHR_B, 8, 0, MUL_B, MASK_N}},
+        {Binary(OpSub, X(DtypeNibble), Untyped(1)), DtypeNibble, {PSHR_B, 4, 0, DEC_B, MASK_N}},
         {Binary(OpSub, X(DtypeSng), Y(DtypeSng)), DtypeSng, {PSHR_D, 4, 0, PSHR_D, 8, 0, SUB_F}},
         {Binary(OpAdd, X(DtypeByte), Y(DtypeByte)),
          DtypeInt,
@@ -933,6 +949,8 @@ TEST_F(OperatorTest, CTextComputesInTheTypesWidth) {
         {DtypeByte, 200, 100, 7},           {DtypeInt, 200, -32767, -7},
         {DtypeUInt, 65535, 40000, 7},       {DtypeLong, 2147483647, -2147483647 - 1, -7},
         {DtypeULong, 4294967295, 3000000000, 7},
+        {DtypeBit, 1, 1, 1},
+        {DtypeNibble, 15, 9, 7},
     };
     // Each shape over three operands: one of variables, one of constants.
     using Shape = std::function<Expression*(Expression*, Expression*, Expression*)>;
@@ -962,7 +980,8 @@ TEST_F(OperatorTest, CTextComputesInTheTypesWidth) {
         },
     };
     std::ostringstream file;
-    file << "#include <stdint.h>\n#include <stdio.h>\n" << RuntimeArithmetic()
+    file << "#include <stdint.h>\n#include <stdio.h>\n"
+         << RuntimeArithmetic() << RuntimeSubByteValues()
          << "static uint8_t vdNot8(uint8_t x) { return (uint8_t)~x; }\nint main(void) {\n";
     std::string expected;
     for (const Type& t : types) {

@@ -194,6 +194,24 @@ TEST(DifftestWholeInterpreter, Arithmetic) {
     EXPECT_EQ(o.lines, Lines({"-3", "-1", "1", "28", "250", "2.5", "-0.25", "12.0", "0.0", "-2.25", "True", "xyz"}));
 }
 
+// A Bit or Nibble sum, difference or product keeps only its type's bits, where a wider
+// type's result out of range is an overflow: a Bit counts modulo 2, a Nibble modulo 16,
+// and a comparison sees the kept bits.
+TEST(DifftestWholeInterpreter, SubByteArithmeticKeepsItsBits) {
+    Builder b;
+    const int bit = b.Variable(Type::Bit), nib = b.Variable(Type::Nibble);
+    auto nibble = [&](int64_t v) { return b.Int(v, Type::Nibble); };
+    Block body = Builder::Body(
+        b.Set(b.Get(bit), b.Int(1, Type::Bit)), b.Set(b.Get(nib), nibble(15)),
+        b.Show(b.Op("-", b.Get(bit), b.Int(1, Type::Bit))), b.Show(b.Op("+", b.Get(bit), b.Int(1, Type::Bit))),
+        b.Show(b.Op("-", b.Int(0, Type::Bit), b.Get(bit))), b.Show(b.Op("+", b.Get(nib), nibble(1))),
+        b.Show(b.Op("*", b.Get(nib), b.Get(nib))), b.Show(b.Op("-", nibble(6), nibble(7))),
+        b.Show(b.Op("<", b.Op("+", b.Get(nib), nibble(1)), nibble(1))));
+    const Outcome o = b.Run(std::move(body));
+    ASSERT_TRUE(o.Valid()) << o.why;
+    EXPECT_EQ(o.lines, Lines({"0", "0", "1", "0", "1", "15", "True"}));
+}
+
 // What the language leaves to the device makes a program no test, at the node at fault.
 TEST(DifftestWholeInterpreter, FaultsNameTheirNode) {
     struct Case {

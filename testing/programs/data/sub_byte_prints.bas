@@ -1,6 +1,6 @@
 ' Bit and Nibble values printed as they are, without CStr: scalars packed at module level
 ' and local, elements by constant and by varying index, an alias over a wider variable,
-' and a sum that wraps only where it is stored.
+' and sums, which keep their type's bits before they are stored.
 Option Explicit
 
 Private gn As Nibble

@@ -172,9 +172,10 @@ void ExprTerm::GenerateVariable(CodeGen* gen, int32_t wanted, Code* code) {
     if (wanted != DtypeRef) CheckInitialized(0);
     ExprTerm* known =
         wanted != DtypeRef && (GetOptionFlags() & OptConstantPropagation) ? KnownValue() : nullptr;
-    // A value taken over from its version no longer keeps the assignment that stored it
-    // alive: only the constant is sure.
-    if (known && valueTaken) {
+    // A value taken over from its version, or a read whose use was given back when the
+    // expression around it folded, no longer keeps the assignment that stored it alive:
+    // only the constant is sure.
+    if (known && (valueTaken || !versionUseHeld)) {
         GenerateKnown(known, gen, wanted, code);
         return;
     }

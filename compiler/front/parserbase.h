@@ -404,7 +404,7 @@ protected:
     Expression* Placed(Expression* node) const;
     // Placed, the node holding its place for its subtree (ExprBinary::SetPlaceWhole): the
     // expression is settled when it is taken whole.
-    Expression* PlacedWhole(ExprBinary* node) const;
+    Expression* PlacedWhole(Expression* node) const;
     // The Based part of a declaration: a reference based on the expression.
     void MakeBased(Variable* variable, Expression* base, bool unbounded);
     // A replacement name for a duplicate: the format with the rename counter.

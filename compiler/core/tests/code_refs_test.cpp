@@ -325,7 +325,7 @@ TEST(CodeRefs, ResetDropsRecordsAndKeepsUsedSymbols) {
     EXPECT_EQ(source.code.branchRecords, nullptr);
     EXPECT_EQ(source.code.dataReferences, nullptr);
     ASSERT_NE(source.code.usedSymbols, nullptr);
-    EXPECT_EQ(*source.code.usedSymbols, std::vector<Symbol*>{&used});
+    EXPECT_EQ(source.code.usedSymbols->Order(), std::vector<Symbol*>{&used});
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 #           the rest of the sum, so that the tree nests n deep
 #           (a logical line is continued only while shorter than 64,511 characters: sizes of
 #           10,000 and more are left out of sum and terms, of 9,000 and more out of
-#           products and negated, of 4,000 and more out of or; past 3,000 the nesting of
+#           products and negated, of 4,000 and more out of or; past 3,300 the nesting of
 #           not passes the parser's limit)
 #   calls   n procedures, each calling the next
 #   callees one procedure calling n different routines, Subs and Functions by turns
@@ -143,7 +143,7 @@ longest() {
     sum | terms) echo 9999 ;;
     products | negated) echo 8999 ;;
     or) echo 3999 ;;
-    not) echo 2999 ;;
+    not) echo 3299 ;;
     *) echo 999999999 ;;
     esac
 }

@@ -141,7 +141,7 @@ public:
     // Class, line and column at once, on the node and all below it: one walk, where the
     // three setters walk the subtree once each.
     void SetPlace(Class* value, uint32_t lineValue, int32_t columnValue);
-    // Gives every node below the place the node holds for them (ExprBinary::SetPlaceWhole):
+    // Gives every node below the place the node holds for them (Expression::SetPlaceWhole):
     // before the tree is read.
     void SettlePlaces();
     // Whether the node and every node below it are at the place.

@@ -23,9 +23,10 @@
 #           the rest of the sum, so that the tree nests n deep
 #           (a logical line is continued only while shorter than 64,511 characters: sizes of
 #           10,000 and more are left out of sum and terms, of 9,000 and more out of
-#           products and negated, of 4,000 and more out of or; past 3,000 the nesting of
+#           products and negated, of 4,000 and more out of or; past 3,300 the nesting of
 #           not passes the parser's limit)
 #   calls   n procedures, each calling the next
+#   callees one procedure calling n different routines, Subs and Functions by turns
 # SHAPES names the shapes to time (all by default; "none" skips the table).
 # Usage: scripts/bench-compile.sh [build-dir] [lines...]
 #        (default: build, 1000 4000 16000 64000)
@@ -91,6 +92,17 @@ shape_program() {
             }
             exit
         }
+        if (shape == "callees") {
+            print "Public Sub Main()\n    Dim x As Long"
+            for (k = 0; k < n; k++)
+                printf(k % 2 ? "    x = x + Twice%d(x)\n" : "    Call Note%d()\n", k)
+            print "    Debug.Print CStr(x)\nEnd Sub"
+            for (k = 0; k < n; k++) {
+                if (k % 2) printf "Private Function Twice%d(ByVal v As Long) As Long\n    Twice%d = v * 2\nEnd Function\n", k, k
+                else printf "Private Sub Note%d()\n    Debug.Print \"%d\"\nEnd Sub\n", k, k
+            }
+            exit
+        }
         # The sums of one term over continued lines, by shape.
         term["terms"] = "i"; term["products"] = "i*i"; term["negated"] = "-i"; term["not"] = "Not i"
         print "Public Sub Main()"
@@ -131,11 +143,11 @@ longest() {
     sum | terms) echo 9999 ;;
     products | negated) echo 8999 ;;
     or) echo 3999 ;;
-    not) echo 2999 ;;
+    not) echo 3299 ;;
     *) echo 999999999 ;;
     esac
 }
-for shape in ${SHAPES:-select chain sum terms products negated or not calls}; do
+for shape in ${SHAPES:-select chain sum terms products negated or not calls callees}; do
     previous=""
     for n in ${SHAPE_SIZES:-2000 4000 8000 16000}; do
         [ "$n" -gt "$(longest "$shape")" ] && continue

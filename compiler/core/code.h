@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <unordered_set>
 #include <vector>
 
 #include "compiler/core/nodepool.h"
@@ -204,6 +205,8 @@ public:
     void SetBase(uint32_t address);
     CodeRef* AddDataRef(uint32_t offset, Symbol* symbol, int32_t datum);
     void AddUsedSymbol(Symbol* symbol);
+    // Whether the code calls the routine (usedSymbols lists it).
+    bool Calls(const Symbol* symbol) const;
     // Once the buffer's code is final: each choice that left out the calls of a routine
     // the code calls no more gives back a reference.
     void ReleaseDroppedSymbols();
@@ -237,7 +240,22 @@ public:
     CodeFixup* statementFixups = nullptr;
     CodeFixup* branchRecords = nullptr;
     // The routines the code calls, each listed once.
-    std::vector<Symbol*>* usedSymbols = nullptr;
+    class RoutineList {
+    public:
+        bool Lists(const Symbol* symbol) const;
+        // Adds the routine unless it is listed.
+        void Add(Symbol* symbol);
+        // In the order first added, which the output follows.
+        const std::vector<Symbol*>& Order() const { return order; }
+
+    private:
+        // A short list is scanned; past this length it is searched through the index, so
+        // that a procedure calling n routines costs n, not n squared.
+        static constexpr size_t ScanLength = 16;
+        std::vector<Symbol*> order;
+        std::unordered_set<const Symbol*> index;
+    };
+    RoutineList* usedSymbols = nullptr;
     // A routine that the choice of an alternative left out of this code, with the
     // choice (numbered once made) that left it out.
     struct DroppedCall {

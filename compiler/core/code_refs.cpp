@@ -521,8 +521,26 @@ std::atomic<uint32_t> choicesMade{0};
 
 }  // namespace
 
+bool Code::RoutineList::Lists(const Symbol* symbol) const {
+    if (!index.empty()) return index.count(symbol) != 0;
+    return std::find(order.begin(), order.end(), symbol) != order.end();
+}
+
+void Code::RoutineList::Add(Symbol* symbol) {
+    if (Lists(symbol)) return;
+    order.push_back(symbol);
+    if (!index.empty())
+        index.insert(symbol);
+    else if (order.size() > ScanLength)
+        index.insert(order.begin(), order.end());
+}
+
+bool Code::Calls(const Symbol* symbol) const { return usedSymbols && usedSymbols->Lists(symbol); }
+
 void Code::AddUsedSymbol(Symbol* symbol) {
-    if (symbol) AddOnce(usedSymbols, symbol);
+    if (!symbol) return;
+    if (!usedSymbols) usedSymbols = new RoutineList;
+    usedSymbols->Add(symbol);
 }
 
 // A choice made while building an alternative that was left out was never made: only
@@ -533,12 +551,13 @@ void Code::ReleaseDroppedSymbols() {
     std::vector<DroppedCall>* dropped = droppedSymbols;
     droppedSymbols = nullptr;
     for (const DroppedCall& d : *dropped)
-        if (!Lists(usedSymbols, d.symbol)) d.symbol->MarkUnused();
+        if (!Calls(d.symbol)) d.symbol->MarkUnused();
     delete dropped;
 }
 
 void Code::AddUsedSymbolsOf(const Code* source) {
-    AddAllOnce(usedSymbols, source->usedSymbols);
+    if (source->usedSymbols)
+        for (Symbol* symbol : source->usedSymbols->Order()) AddUsedSymbol(symbol);
     AddAllOnce(droppedSymbols, source->droppedSymbols);
 }
 
@@ -548,8 +567,8 @@ void Code::NoteDropped(const Code* taken, std::initializer_list<const Code*> alt
     const uint32_t choice = ++choicesMade;
     for (const Code* alternative : alternatives) {
         if (!alternative || alternative == taken || !alternative->usedSymbols) continue;
-        for (Symbol* symbol : *alternative->usedSymbols)
-            if (!Lists(taken->usedSymbols, symbol) && !DroppedBy(taken->droppedSymbols, symbol))
+        for (Symbol* symbol : alternative->usedSymbols->Order())
+            if (!taken->Calls(symbol) && !DroppedBy(taken->droppedSymbols, symbol))
                 AddOnce(droppedSymbols, DroppedCall{symbol, choice});
     }
 }

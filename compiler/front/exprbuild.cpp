@@ -76,7 +76,7 @@ Expression* ParserBase::Placed(Expression* node) const {
     return node;
 }
 
-Expression* ParserBase::PlacedWhole(ExprBinary* node) const {
+Expression* ParserBase::PlacedWhole(Expression* node) const {
     if (node) node->SetPlaceWhole(currentClass, CurrentLine(), sourcePosition);
     return node;
 }

@@ -2701,7 +2701,7 @@ expr
     | expr V_XOR expr { $$.expr = Binary($2.integer, $1, $3); }
     | expr V_OR expr { $$.expr = Binary($2.integer, $1, $3); }
     | expr V_AND expr { $$.expr = Binary($2.integer, $1, $3); }
-    | V_NOT expr { $$.expr = NewUnary(OperatorCode($1.integer), Take($2.expr)); }
+    | V_NOT expr { $$.expr = Unary(OperatorCode($1.integer), $2); }
     | expr V_EQ expr { $$.expr = Binary($2.integer, $1, $3); }
     | expr V_LT expr { $$.expr = Binary($2.integer, $1, $3); }
     | expr V_GT expr { $$.expr = Binary($2.integer, $1, $3); }
@@ -2715,15 +2715,13 @@ expr
     | expr V_BACKSLASH expr { $$.expr = Binary($2.integer, $1, $3); }
     | expr V_STAR expr { $$.expr = Binary($2.integer, $1, $3); }
     | expr V_SLASH expr { $$.expr = Binary($2.integer, $1, $3); }
-    | V_MINUS expr %prec V_UNARY {
-          $$.expr = NewUnary(OperatorCode($1.integer), Take($2.expr));
-      }
+    | V_MINUS expr %prec V_UNARY { $$.expr = Unary(OperatorCode($1.integer), $2); }
     | V_PLUS expr %prec V_UNARY { $$.expr = Take($2.expr); }
     | expr V_CARET expr { $$.expr = Binary($2.integer, $1, $3); }
     | expr B_XOR expr { $$.expr = Binary($2.integer, $1, $3); }
     | expr B_OR expr { $$.expr = Binary($2.integer, $1, $3); }
     | expr B_AND expr { $$.expr = Binary($2.integer, $1, $3); }
-    | B_NOT expr { $$.expr = NewUnary(OperatorCode($1.integer), Take($2.expr)); }
+    | B_NOT expr { $$.expr = Unary(OperatorCode($1.integer), $2); }
     | expr B_EQ expr { $$.expr = Binary($2.integer, $1, $3); }
     | expr B_LT expr { $$.expr = Binary($2.integer, $1, $3); }
     | expr B_GT expr { $$.expr = Binary($2.integer, $1, $3); }
@@ -2737,12 +2735,10 @@ expr
     | expr B_BACKSLASH expr { $$.expr = Binary($2.integer, $1, $3); }
     | expr B_STAR expr { $$.expr = Binary($2.integer, $1, $3); }
     | expr B_SLASH expr { $$.expr = Binary($2.integer, $1, $3); }
-    | B_MINUS expr %prec B_UNARY {
-          $$.expr = NewUnary(OperatorCode($1.integer), Take($2.expr));
-      }
+    | B_MINUS expr %prec B_UNARY { $$.expr = Unary(OperatorCode($1.integer), $2); }
     | B_PLUS expr %prec B_UNARY { $$.expr = Take($2.expr); }
     | expr B_CARET expr { $$.expr = Binary($2.integer, $1, $3); }
-    | '(' expr ')' { $$.expr = NewUnary(OpParen, Take($2.expr)); }
+    | '(' expr ')' { $$.expr = Unary(OpParen, $2); }
     | expr V_XOR error { OperandError($1, "expected expression following 'Xor'"); }
     | expr V_OR error { OperandError($1, "expected expression following 'Or'"); }
     | expr V_AND error { OperandError($1, "expected expression following 'And'"); }

@@ -18,6 +18,7 @@
 #include "compiler/model/progvar.h"
 #include "compiler/routines/procedure.h"
 #include "compiler/target/device.h"
+#include "compiler/tree/binary.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
 
@@ -389,6 +390,14 @@ Expression* Parser::Take(Expression*& field) {
 Expression* Parser::Binary(int32_t token, TokenValue& left, TokenValue& right) {
     return PlacedWhole(BinaryNode(OperatorCode(token), std::exchange(left.expr, nullptr),
                                   std::exchange(right.expr, nullptr)));
+}
+
+// The operand is taken as it is, as Binary's are: a new operator node holds the place for
+// it, so that a chain through unary operators is not placed anew at each of them.
+Expression* Parser::Unary(int32_t op, TokenValue& operand) {
+    Expression* taken = std::exchange(operand.expr, nullptr);
+    Expression* node = NewUnary(op, taken);
+    return node && node != taken && node->Kind() == ExprKindUnary ? PlacedWhole(node) : node;
 }
 
 // An operator without its second operand: the first is dropped with the statement.

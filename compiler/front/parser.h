@@ -202,6 +202,7 @@ private:
     void PragmaCallTargetsByWord(const char* word, char* procedure, StringList* targets,
                                  bool withList);
     Expression* Binary(int32_t token, TokenValue& left, TokenValue& right);
+    Expression* Unary(int32_t op, TokenValue& operand);
     // An error production's message, unless the input has ended (its end was reported).
     void GrammarErrorUnlessAtEnd(const char* text);
     void AttributeListError();

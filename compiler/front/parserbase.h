@@ -402,9 +402,9 @@ protected:
                                  int32_t access, uint32_t variants);
     // The class, line and source position of a new node.
     Expression* Placed(Expression* node) const;
-    // Placed, the node holding its place for its subtree (ExprBinary::SetPlaceWhole): the
+    // Placed, the node holding its place for its subtree (Expression::SetPlaceWhole): the
     // expression is settled when it is taken whole.
-    Expression* PlacedWhole(ExprBinary* node) const;
+    Expression* PlacedWhole(Expression* node) const;
     // The Based part of a declaration: a reference based on the expression.
     void MakeBased(Variable* variable, Expression* base, bool unbounded);
     // A replacement name for a duplicate: the format with the rename counter.

@@ -106,17 +106,12 @@ ExprBinary::~ExprBinary() {
     delete right;
 }
 
-void ExprBinary::SetPlaceWhole(Class* value, uint32_t lineValue, int32_t columnValue) {
-    SetPlace(value, lineValue, columnValue);
-    if (HoldsPlace(value, lineValue, columnValue)) {
-        placeHeld = true;
-        return;
-    }
-    if (left) left->SettlePlaces();
-    if (right) right->SettlePlaces();
-}
-
 bool ExprBinary::PlaceHeld() const { return placeHeld; }
+
+bool ExprBinary::HoldPlace() {
+    placeHeld = true;
+    return true;
+}
 
 void ExprBinary::PlaceAll(Class* value, uint32_t lineValue, int32_t columnValue) {
     placeHeld = false;
@@ -905,9 +900,16 @@ const Expression* reorderedByParent = nullptr;
 
 }  // namespace
 
-Expression* ExprBinary::Simplify(ExprBinary* node, int32_t wanted) {
-    const bool trusted = reorderedByParent == node && node->reorderedFlag;
+void ExprBinary::HandOverReordered(const Expression* operand) { reorderedByParent = operand; }
+
+bool ExprBinary::TakeReordered(const Expression* node) {
+    const bool trusted = reorderedByParent == node && ReorderedStable(node);
     reorderedByParent = nullptr;
+    return trusted;
+}
+
+Expression* ExprBinary::Simplify(ExprBinary* node, int32_t wanted) {
+    const bool trusted = TakeReordered(node);
     if (!node->left || !node->right) return node;
     // Concatenations become one sum of strings, with nested ones flattened into it.
     if (node->op == OpConcat || (node->op == OpAdd && wanted == DtypeStr)) {
@@ -927,11 +929,11 @@ Expression* ExprBinary::Simplify(ExprBinary* node, int32_t wanted) {
     node->OperandTypes(wanted, leftType, rightType);
     Expression* const left = node->left;
     Expression* const right = node->right;
-    reorderedByParent = ordered ? node->left : nullptr;
+    HandOverReordered(ordered ? node->left : nullptr);
     node->left = SimplifyExpr(node->left, leftType);
-    reorderedByParent = ordered ? node->right : nullptr;
+    HandOverReordered(ordered ? node->right : nullptr);
     node->right = SimplifyExpr(node->right, rightType);
-    reorderedByParent = nullptr;
+    HandOverReordered(nullptr);
     // Nothing changed below or here: simplifying the node again would change nothing.
     const bool settled = ordered && node->reorderedFlag && node->left == left &&
                          node->right == right && StaysSimplified(left, leftType) &&

@@ -48,14 +48,15 @@ public:
     // Hand an operand to the caller; the node keeps none.
     Expression* TakeLeft();
     Expression* TakeRight();
+    // The operand that the simplification of its parent has just reordered (null: none),
+    // and, asked once by that operand's own simplification, whether it may skip reordering
+    // again: its subtree is as that reordering left it, with nothing more to change.
+    static void HandOverReordered(const Expression* operand);
+    static bool TakeReordered(const Expression* node);
     // The types in which the operands are produced for the wanted type.
     void OperandTypes(int32_t wanted, int32_t& leftType, int32_t& rightType) const;
-    // SetPlace, after which the node holds the place for its whole subtree where every node
-    // below is there: a chain placed node by node then moves only its top node at each step
-    // (SettlePlaces gives the nodes below their place). Where a node below is elsewhere, the
-    // operands are settled now, so that only the top of a tree ever holds a place for others.
-    void SetPlaceWhole(Class* value, uint32_t lineValue, int32_t columnValue);
     bool PlaceHeld() const override;
+    bool HoldPlace() override;
     void PlaceAll(Class* value, uint32_t lineValue, int32_t columnValue) override;
 
 protected:

@@ -291,7 +291,15 @@ bool Expression::HoldsPlace(Class* value, uint32_t lineValue, int32_t columnValu
     });
 }
 
+void Expression::SetPlaceWhole(Class* value, uint32_t lineValue, int32_t columnValue) {
+    SetPlace(value, lineValue, columnValue);
+    if (HoldsPlace(value, lineValue, columnValue) && HoldPlace()) return;
+    ForEachOperand([](Expression* operand) { operand->SettlePlaces(); });
+}
+
 bool Expression::PlaceHeld() const { return false; }
+
+bool Expression::HoldPlace() { return false; }
 
 void Expression::PlaceAll(Class* value, uint32_t lineValue, int32_t columnValue) {
     SetExtra(&ExprExtras::cls, value);

@@ -141,11 +141,17 @@ public:
     // Class, line and column at once, on the node and all below it: one walk, where the
     // three setters walk the subtree once each.
     void SetPlace(Class* value, uint32_t lineValue, int32_t columnValue);
-    // Gives every node below the place the node holds for them (ExprBinary::SetPlaceWhole):
+    // Gives every node below the place the node holds for them (Expression::SetPlaceWhole):
     // before the tree is read.
     void SettlePlaces();
     // Whether the node and every node below it are at the place.
     bool HoldsPlace(Class* value, uint32_t lineValue, int32_t columnValue) const;
+    // SetPlace, after which an operator node holds the place for its whole subtree where
+    // every node below is there: a chain placed node by node then moves only its top node
+    // at each step (SettlePlaces gives the nodes below their place). Where a node below is
+    // elsewhere, or the node holds no place, the operands are settled now, so that only the
+    // top of a tree ever holds a place for others.
+    void SetPlaceWhole(Class* value, uint32_t lineValue, int32_t columnValue);
     // Answers the procedure finally used.
     virtual Procedure* SetContext(Block* value, Procedure* proc);
     // The note that address-of references pass to their variables.
@@ -191,6 +197,8 @@ public:
     virtual bool PlaceHeld() const;
     // The node and every node below it take the place, none left holding it for others.
     virtual void PlaceAll(Class* value, uint32_t lineValue, int32_t columnValue);
+    // Marks the node as holding its place for its subtree: false for a kind that holds none.
+    virtual bool HoldPlace();
 
     // Non-virtual helpers.
     Module* GetModule() const;

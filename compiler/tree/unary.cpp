@@ -11,6 +11,7 @@
 #include "compiler/core/module.h"
 #include "compiler/output/vmopcodes.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/binary.h"
 #include "compiler/tree/ctext.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/querymemo.h"
@@ -358,6 +359,20 @@ void ExprUnary::DropConstCache() {
 
 int32_t ExprUnary::Operator() const { return op; }
 
+// The operator rules place a unary node as they place a binary one (SetPlaceWhole), so
+// that a chain through unary nodes is placed a node at a time too.
+bool ExprUnary::PlaceHeld() const { return placeHeld; }
+
+bool ExprUnary::HoldPlace() {
+    placeHeld = true;
+    return true;
+}
+
+void ExprUnary::PlaceAll(Class* value, uint32_t lineValue, int32_t columnValue) {
+    placeHeld = false;
+    Expression::PlaceAll(value, lineValue, columnValue);
+}
+
 bool ExprUnary::SameAs(Expression* other) {
     if (!other || other->Kind() != ExprKindUnary || other->Operator() != op) return false;
     Expression* theirs = static_cast<ExprUnary*>(other)->operand;
@@ -623,18 +638,22 @@ int32_t Undoing(int32_t op) {
 }  // namespace
 
 Expression* ExprUnary::Simplify(ExprUnary* node, int32_t wanted) {
+    const bool trusted = ExprBinary::TakeReordered(node);
     if (!node->operand) return node;
     uint32_t options = node->GetOptionFlags();
-    if (options & OptExpressionOrder) node->operand->Reorder(wanted);
+    const bool ordered = (options & OptExpressionOrder) != 0;
+    if (ordered && !trusted) node->operand->Reorder(wanted);
     if ((options & OptConstantFolding) && node->GetConstValue(wanted)) {
         node->ReleaseRefs();
         return node;
     }
     int32_t operandWanted = node->op == OpNonZero ? node->operand->DataType() : wanted;
     Expression* const operand = node->operand;
+    ExprBinary::HandOverReordered(ordered ? operand : nullptr);
     node->operand = SimplifyExpr(node->operand, operandWanted);
+    ExprBinary::HandOverReordered(nullptr);
     // Nothing changed below: simplifying the node again would change nothing.
-    const bool settled = (options & OptExpressionOrder) && node->operand == operand &&
+    const bool settled = ordered && node->operand == operand &&
                          StaysSimplified(operand, operandWanted);
     if (!(options & OptUseIdentities)) {
         if (settled) SimplifiedNodes::KeepSimplified(node, wanted);

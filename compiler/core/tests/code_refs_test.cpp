@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -311,6 +312,30 @@ TEST(CodeRefs, DroppedCallsAreReleasedOncePerKeptChoice) {
     EXPECT_EQ(kept.UseCount(), 3u);
 }
 
+// Code gathered from many buffers lists each routine once, in the order first called, both
+// while the list is short and once it is long enough to be searched through its index.
+TEST(CodeRefs, UsedRoutinesAreListedOnceInOrder) {
+    std::deque<PlacedSymbol> routines;
+    std::vector<Symbol*> expected;
+    for (int i = 0; i < 40; i++) {
+        routines.emplace_back("r", 0, 0, true);
+        expected.push_back(&routines.back());
+    }
+    Code procedure;
+    for (int i = 0; i < 40; i++) {
+        Code statement;
+        statement.AddUsedSymbol(expected[i]);
+        statement.AddUsedSymbol(expected[i / 2]);  // one called before
+        statement.EmitByte(0);
+        procedure.AppendCode(&statement, 0);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(procedure.usedSymbols->Order(),
+                  std::vector<Symbol*>(expected.begin(), expected.begin() + i + 1));
+        EXPECT_TRUE(procedure.Calls(expected[i]));
+        if (i + 1 < 40) EXPECT_FALSE(procedure.Calls(expected[i + 1]));
+    }
+}
+
 TEST(CodeRefs, ResetDropsRecordsAndKeepsUsedSymbols) {
     Source source;
     PlacedSymbol used("u", 0, 0, true);
@@ -325,7 +350,7 @@ TEST(CodeRefs, ResetDropsRecordsAndKeepsUsedSymbols) {
     EXPECT_EQ(source.code.branchRecords, nullptr);
     EXPECT_EQ(source.code.dataReferences, nullptr);
     ASSERT_NE(source.code.usedSymbols, nullptr);
-    EXPECT_EQ(*source.code.usedSymbols, std::vector<Symbol*>{&used});
+    EXPECT_EQ(source.code.usedSymbols->Order(), std::vector<Symbol*>{&used});
 }
 
 }  // namespace

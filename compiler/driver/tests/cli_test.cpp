@@ -12,8 +12,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -934,12 +936,30 @@ TEST_P(CliTest, Runs) {
         EXPECT_NE(entry.path().filename().string().rfind(".vdout-", 0), 0u) << entry.path();
 }
 
-// A process that still runs: not gone, and not a zombie waiting to be reaped.
-bool Running(const std::string& pidText) {
-    std::ifstream stat("/proc/" + pidText + "/stat");
-    std::string pid, name, state;
-    return stat >> pid >> name >> state && state != "Z";
-}
+// A handle on a process that is not the test's child, for waiting on its end: the
+// kernel says when it is gone, and a process id used again later is never taken for it.
+struct Watched {
+    explicit Watched(const std::string& pidText)
+        : fd(pidText.empty() ? -1
+                             : static_cast<int>(syscall(SYS_pidfd_open, std::stoi(pidText), 0))) {}
+    ~Watched() {
+        if (fd >= 0) close(fd);
+    }
+    Watched(const Watched&) = delete;
+    Watched& operator=(const Watched&) = delete;
+
+    // Whether the process ends within the time: a signal sent to it may take a moment to
+    // act on a busy machine, and the time bounds only a process that goes on.
+    bool EndsWithin(int ms) const {
+        pollfd end{fd, POLLIN, 0};
+        return fd >= 0 && poll(&end, 1, ms) == 1;
+    }
+    void Kill() const {
+        if (fd >= 0) syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0);
+    }
+
+    const int fd;
+};
 
 // Reads a process id a file holds, waiting up to a minute for the file.
 std::string AwaitPidFile(const fs::path& path) {
@@ -962,7 +982,7 @@ TEST(CliInterrupt, NativeBuildStopsItsToolsAndLeavesNoFolder) {
         const fs::path make = box.dir / "utils" / "bin" / "make";
         fs::create_directories(make.parent_path());
         vdtest::WriteText(make,
-                          "#!/bin/sh\necho $$ > build.pid\nsleep 60 &\necho $! > tool.pid\nwait\n");
+                          "#!/bin/sh\necho $$ > build.pid\nsleep 600 &\necho $! > tool.pid\nwait\n");
         fs::permissions(make, fs::perms::owner_all);
         vdtest::WriteText(box.dir / "p.bas", GoodProgram);
         // The device's runtime, which the build links, from the tool chain's own folder.
@@ -981,6 +1001,10 @@ TEST(CliInterrupt, NativeBuildStopsItsToolsAndLeavesNoFolder) {
         }
         const std::string build = AwaitPidFile(box.dir / "build.pid");
         const std::string tool = AwaitPidFile(box.dir / "tool.pid");
+        // Watched while they run: the compiler waits for its make alone, and the tool
+        // it started ends once it acts on the signal, maybe after the compiler is gone.
+        const Watched buildEnd(build);
+        const Watched toolEnd(tool);
         auto folders = [&] {
             int count = 0;
             for (const auto& entry : fs::directory_iterator(box.dir))
@@ -993,11 +1017,12 @@ TEST(CliInterrupt, NativeBuildStopsItsToolsAndLeavesNoFolder) {
         ASSERT_EQ(compiler, waitpid(compiler, &status, 0));
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
         EXPECT_EQ(0, folders());
-        ASSERT_FALSE(build.empty());
-        ASSERT_FALSE(tool.empty());
-        EXPECT_FALSE(Running(build));
-        EXPECT_FALSE(Running(tool));
-        if (Running(tool)) kill(std::stoi(tool), SIGKILL);
+        ASSERT_GE(buildEnd.fd, 0);
+        ASSERT_GE(toolEnd.fd, 0);
+        // Left alone, the tool would go on for ten minutes.
+        EXPECT_TRUE(buildEnd.EndsWithin(0));
+        EXPECT_TRUE(toolEnd.EndsWithin(30000));
+        toolEnd.Kill();
     }
 }
 

@@ -1,6 +1,7 @@
 ' vandrel: --no-code
 ' An expression continued over several lines is placed at the line where it ends: a fault
-' anywhere in it, in an operand, an argument or a parenthesised part, is said there.
+' anywhere in it, in an operand, an argument, a parenthesised part or an operand of Not or
+' a sign, is said there.
 Option Explicit
 
 Private Function Twice(ByVal v As Long) As Long
@@ -37,5 +38,16 @@ Public Sub Main()
     x = i + Twice(i _
         + 1 _
         , 2) ' expect-error: function "Twice" requires 1 parameter, 2 provided
+    ' Operands under Not, a sign or parentheses, each of which nests the rest of the chain.
+    x = Not i _
+        + Not s _
+        + Not i ' expect-error: operator + type conflict;  left: String, right: Long
+    x = -i _
+        + -(i _
+        + s) _
+        + i ' expect-error: operator + type conflict;  left: Long, right: String
+    x = Not (i _
+        + -s) _
+        + i ' expect-error: operator - requires a numeric operand
     Debug.Print CStr(x)
 End Sub

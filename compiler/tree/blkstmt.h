@@ -415,6 +415,7 @@ private:
     int32_t CheckStep();
     void FlowBounds(int32_t pass);
     void DecideRuns();
+    bool MaySkipBody() const;
     // Down-counting: exactly one of counts down and negative step.
     bool Downward() const { return (countsDown != 0) != (negativeStep != 0); }
     // PBasic counts down when the end lies below the start: known only at run time

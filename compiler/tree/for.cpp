@@ -340,12 +340,22 @@ bool StmtFor::SetFlow(int32_t state) {
         }
     }
     if (state == 1 || state == 2) {
-        result = neverExecuted == 1 || (body && endExit != 1);
+        // The test at the head leads past a body that may not run, whatever the body does.
+        if (state == 1 && MaySkipBody() && endStatement && !endStatement->IsReachable()) {
+            endStatement->MarkJumpTarget();
+            endStatement->SetReachable(true);
+            KeepAfterLoopJoins();
+        }
+        result = neverExecuted == 1 || MaySkipBody() || (body && endExit != 1);
         fallsThrough = result;
     }
     JoinVersions(state);
     return result;
 }
+
+// Whether the test at the head may find the loop done before the body runs: unless the
+// bounds show that the body runs; a PBasic loop runs its body before it tests.
+bool StmtFor::MaySkipBody() const { return neverExecuted == 2 && LanguageMode() != 2; }
 
 // A loop that never runs still stores its start into the control: a clause that holds
 // only such a loop has code.

@@ -94,7 +94,7 @@ void StmtFor::GenerateVm(CodeGen* gen, Code* out) {
         return;
     }
     GenerateBody(gen, out);
-    if (endExit != 1) GenerateEpilogue(gen, out);
+    if (endExit != 1 || MaySkipBody()) GenerateEpilogue(gen, out);
     WarnNeverTerminates();
 }
 
@@ -129,7 +129,8 @@ void StmtFor::EmitLoopHead(CodeGen* gen, Code* out, bool entry) {
         control->GenerateWriteCode(gen, controlType, out);
         return;
     }
-    if (singleIteration || zeroStep || !endStatement->IsReachable()) {
+    // A body that runs, once, for ever or until it leaves by a jump, needs no test.
+    if (singleIteration || ((zeroStep || !endStatement->IsReachable()) && !MaySkipBody())) {
         control->GenerateWriteCode(gen, controlType, out);
         if (zeroStep) loopBack = out->Size();
         return;

@@ -332,7 +332,9 @@ TEST(CodeRefs, UsedRoutinesAreListedOnceInOrder) {
         EXPECT_EQ(procedure.usedSymbols->Order(),
                   std::vector<Symbol*>(expected.begin(), expected.begin() + i + 1));
         EXPECT_TRUE(procedure.Calls(expected[i]));
-        if (i + 1 < 40) EXPECT_FALSE(procedure.Calls(expected[i + 1]));
+        if (i + 1 < 40) {
+            EXPECT_FALSE(procedure.Calls(expected[i + 1]));
+        }
     }
 }
 

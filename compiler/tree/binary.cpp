@@ -106,17 +106,7 @@ ExprBinary::~ExprBinary() {
     delete right;
 }
 
-bool ExprBinary::PlaceHeld() const { return placeHeld; }
-
-bool ExprBinary::HoldPlace() {
-    placeHeld = true;
-    return true;
-}
-
-void ExprBinary::PlaceAll(Class* value, uint32_t lineValue, int32_t columnValue) {
-    placeHeld = false;
-    Expression::PlaceAll(value, lineValue, columnValue);
-}
+bool ExprBinary::HoldsPlaces() const { return true; }
 
 Expression* ExprBinary::TakeLeft() {
     ForgetNode(this);

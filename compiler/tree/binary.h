@@ -55,9 +55,7 @@ public:
     static bool TakeReordered(const Expression* node);
     // The types in which the operands are produced for the wanted type.
     void OperandTypes(int32_t wanted, int32_t& leftType, int32_t& rightType) const;
-    bool PlaceHeld() const override;
-    bool HoldPlace() override;
-    void PlaceAll(Class* value, uint32_t lineValue, int32_t columnValue) override;
+    bool HoldsPlaces() const override;
 
 protected:
     ExprOperands GetOperands() const override;
@@ -90,8 +88,6 @@ private:
     bool GenerateCCharComparison(CodeGen* gen, Code* code);
     void WrapBasicXRemainder(int32_t type, Code* text);
 
-    // Before op, so that it fills the end of the base's last word (see PlaceHeld).
-    bool placeHeld = false;
     int32_t op;
     Expression* left;
     Expression* right;

@@ -293,15 +293,17 @@ bool Expression::HoldsPlace(Class* value, uint32_t lineValue, int32_t columnValu
 
 void Expression::SetPlaceWhole(Class* value, uint32_t lineValue, int32_t columnValue) {
     SetPlace(value, lineValue, columnValue);
-    if (HoldsPlace(value, lineValue, columnValue) && HoldPlace()) return;
+    if (HoldsPlaces() && HoldsPlace(value, lineValue, columnValue)) {
+        placeHeld = true;
+        return;
+    }
     ForEachOperand([](Expression* operand) { operand->SettlePlaces(); });
 }
 
-bool Expression::PlaceHeld() const { return false; }
-
-bool Expression::HoldPlace() { return false; }
+bool Expression::HoldsPlaces() const { return false; }
 
 void Expression::PlaceAll(Class* value, uint32_t lineValue, int32_t columnValue) {
+    placeHeld = false;
     SetExtra(&ExprExtras::cls, value);
     line = lineValue;
     column = static_cast<uint16_t>(columnValue);

@@ -194,11 +194,12 @@ public:
     virtual void WriteExternDecls(int32_t mode, CodeGen* gen, Code* code);
     // Whether the node holds its place for its whole subtree, whose nodes are not yet given
     // it: only an operator node placed by the parser's operator rules does, until settled.
-    virtual bool PlaceHeld() const;
+    bool PlaceHeld() const { return placeHeld; }
     // The node and every node below it take the place, none left holding it for others.
     virtual void PlaceAll(Class* value, uint32_t lineValue, int32_t columnValue);
-    // Marks the node as holding its place for its subtree: false for a kind that holds none.
-    virtual bool HoldPlace();
+    // Whether the node may hold the place for its subtree (operator nodes, which the
+    // grammar's operator rules place a node at a time).
+    virtual bool HoldsPlaces() const;
 
     // Non-virtual helpers.
     Module* GetModule() const;
@@ -300,6 +301,8 @@ protected:
     bool flowSettled : 1 = false;
     // The node has a record in the table of rare fields.
     bool hasExtras : 1 = false;
+    // Holds the place for its whole subtree (SetPlaceWhole), until the tree is settled.
+    bool placeHeld : 1 = false;
 
 private:
     // Deletes the node's record with the cached value it owns.

@@ -361,17 +361,7 @@ int32_t ExprUnary::Operator() const { return op; }
 
 // The operator rules place a unary node as they place a binary one (SetPlaceWhole), so
 // that a chain through unary nodes is placed a node at a time too.
-bool ExprUnary::PlaceHeld() const { return placeHeld; }
-
-bool ExprUnary::HoldPlace() {
-    placeHeld = true;
-    return true;
-}
-
-void ExprUnary::PlaceAll(Class* value, uint32_t lineValue, int32_t columnValue) {
-    placeHeld = false;
-    Expression::PlaceAll(value, lineValue, columnValue);
-}
+bool ExprUnary::HoldsPlaces() const { return true; }
 
 bool ExprUnary::SameAs(Expression* other) {
     if (!other || other->Kind() != ExprKindUnary || other->Operator() != op) return false;

@@ -35,9 +35,7 @@ public:
     bool PrepareCode(CodeGen* gen, Code* code, int32_t wanted) override;
     void Reorder(int32_t wanted) override;
     char* ToString(char* text, uint32_t flags) override;
-    bool PlaceHeld() const override;
-    bool HoldPlace() override;
-    void PlaceAll(Class* value, uint32_t lineValue, int32_t columnValue) override;
+    bool HoldsPlaces() const override;
 
     Expression* Operand() const { return operand; }
     // Hands the operand to the caller; the node keeps none.
@@ -55,8 +53,6 @@ private:
     void GenerateCArith(CodeGen* gen, int32_t type, uint32_t flags, Code* text);
     void AppendCArithOperator(Code* text, Code* value) const;
 
-    // Before op, so that it fills the end of the base's last word (see PlaceHeld).
-    bool placeHeld = false;
     int32_t op;
     Expression* operand;
 };

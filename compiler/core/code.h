@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "compiler/core/containers.h"
 #include "compiler/core/nodepool.h"
 
 class CallTargets;
@@ -249,11 +250,8 @@ public:
         const std::vector<Symbol*>& Order() const { return order; }
 
     private:
-        // A short list is scanned; past this length it is searched through the index, so
-        // that a procedure calling n routines costs n, not n squared.
-        static constexpr size_t ScanLength = 16;
         std::vector<Symbol*> order;
-        std::unordered_set<const Symbol*> index;
+        DistinctIndex<Symbol> index;
     };
     RoutineList* usedSymbols = nullptr;
     // A routine that the choice of an alternative left out of this code, with the

@@ -522,17 +522,13 @@ std::atomic<uint32_t> choicesMade{0};
 }  // namespace
 
 bool Code::RoutineList::Lists(const Symbol* symbol) const {
-    if (!index.empty()) return index.count(symbol) != 0;
-    return std::find(order.begin(), order.end(), symbol) != order.end();
+    return index.Contains(order.data(), order.size(), symbol);
 }
 
 void Code::RoutineList::Add(Symbol* symbol) {
     if (Lists(symbol)) return;
     order.push_back(symbol);
-    if (!index.empty())
-        index.insert(symbol);
-    else if (order.size() > ScanLength)
-        index.insert(order.begin(), order.end());
+    index.Added(order.data(), order.size(), symbol);
 }
 
 bool Code::Calls(const Symbol* symbol) const { return usedSymbols && usedSymbols->Lists(symbol); }

@@ -3,7 +3,10 @@
 // shrink. Searches are linear; owners that need order sort the array themselves.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 
 // One slot: an object pointer (ObjPtrList) or a 32-bit value (ValList).
@@ -100,6 +103,33 @@ public:
 
 private:
     std::unordered_set<const void*> members;
+};
+
+// The finding part of a list of distinct pointers that its owner stores as it likes: a
+// short list is scanned, and past ScanLength items it is searched through a hash set, so
+// that filing n items costs n, not n squared, while the many short lists take no set. The
+// owner tells the index of each change, so that the two stay in step.
+template <typename T>
+class DistinctIndex {
+public:
+    bool Contains(T* const* items, size_t count, const T* item) const {
+        if (members) return members->count(item) != 0;
+        return std::find(items, items + count, item) != items + count;
+    }
+    // The item was just stored among the count items of the list.
+    void Added(T* const* items, size_t count, const T* item) {
+        if (members)
+            members->insert(item);
+        else if (count > ScanLength)
+            members = std::make_unique<std::unordered_set<const T*>>(items, items + count);
+    }
+    void Removed(const T* item) {
+        if (members) members->erase(item);
+    }
+
+private:
+    static constexpr size_t ScanLength = 16;
+    std::unique_ptr<std::unordered_set<const T*>> members;
 };
 
 // Owned strings, allocated with the string helpers (common/util/strings.h) and freed by the list.

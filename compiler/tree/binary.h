@@ -69,7 +69,6 @@ private:
     bool BooleanLogic() const;
     void GenerateVm(CodeGen* gen, int32_t wanted, Code* code);
     bool WritesInPlace() const;
-    void GenerateVmInPlace(CodeGen* gen, int32_t wanted, Code* code);
     void GenerateReduced(CodeGen* gen, int32_t wanted, Code* code);
     bool GenerateShortForm(CodeGen* gen, int32_t type, Code* code);
     Expression* SmallStep(int32_t type, int32_t& steps);

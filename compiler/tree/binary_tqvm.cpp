@@ -181,7 +181,7 @@ void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t
         GenerateReduced(gen, wanted, &reduced);
     if (vm && computable && !constant.length && !reduced.length && !stepForm &&
         WritesInPlace()) {
-        GenerateVmInPlace(gen, wanted, code);
+        GenerateInPlace(this, code, [&] { GenerateVm(gen, wanted, code); });
         return;
     }
     Code computed(type);
@@ -196,46 +196,10 @@ void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t
     ChooseCode(this, wanted, code, &computed, &constant, stepForm ? &computed : &reduced);
 }
 
-namespace {
-
-// An operand whose code depends on nothing but itself: a number, a named constant or a
-// variable read without an index, no text. Code that places an Inline call's frame or
-// binds a string measures from the start of the buffer it is written into; an operand
-// like this writes neither.
-bool IsPlainOperand(Expression* e) {
-    if (e->DataType() == DtypeStr || IsUserValueType(e->DataType())) return false;
-    const int32_t kind = e->Kind();
-    if (kind == ExprKindBinary) return true;
-    if (kind != ExprKindTerm) return false;
-    auto* term = static_cast<ExprTerm*>(e);
-    switch (term->TermClass()) {
-    case TermVarRef:
-    case TermParmRef:
-    case TermRetValRef: return !term->Arguments();
-    case TermConstRef:
-    case TermEnumMember: return true;
-    default: return IsLiteralClass(term->TermClass()) && term->TermClass() != TermString;
-    }
-}
-
-}  // namespace
-
 // An operator node on plain operands, or on operator nodes that decide the same for
 // theirs, writes the same bytes wherever it is written.
 bool ExprBinary::WritesInPlace() const {
     return DataType() != DtypeStr && IsPlainOperand(left) && IsPlainOperand(right);
-}
-
-// The computed form when it is the only one: written straight into the buffer, as it
-// would have been copied there, starting with the result mark of a new buffer.
-void ExprBinary::GenerateVmInPlace(CodeGen* gen, int32_t wanted, Code* code) {
-    const uint32_t start = code->length;
-    const int32_t mark = code->resultMark;
-    code->resultMark = 3;
-    GenerateVm(gen, wanted, code);
-    if (code->length != start) return;
-    code->resultMark = mark;
-    ReportExprError(this, MsgInternal, "no means to generate code for expression");
 }
 
 // The short forms of strength reduction; nothing when none applies.

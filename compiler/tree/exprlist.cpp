@@ -364,18 +364,18 @@ void ValueStack::Init(int32_t n) {
     entries = n <= OwnEntries ? own : new ExprTerm*[n];
 }
 
-// The stack grows by ten entries at a time.
+// The stack doubles when full: evaluating a chain of n operators pushes n entries.
 int32_t ValueStack::Push(ExprTerm* term) {
     if (!entries) {
         top = 0;
         capacity = OwnEntries;
         entries = own;
     } else if (top == capacity) {
-        ExprTerm** grown = new ExprTerm*[capacity + 10];
+        ExprTerm** grown = new ExprTerm*[capacity * 2];
         std::copy(entries, entries + top, grown);
         if (entries != own) delete[] entries;
         entries = grown;
-        capacity += 10;
+        capacity *= 2;
     }
     entries[top++] = term;
     return top;

@@ -255,6 +255,34 @@ void ChooseCode(Expression* expression, int32_t wanted, Code* code, Code* comput
     }
 }
 
+bool IsPlainOperand(Expression* e) {
+    if (e->DataType() == DtypeStr || IsUserValueType(e->DataType())) return false;
+    const int32_t kind = e->Kind();
+    // An operator node writes in place only over plain operands, and otherwise builds its
+    // code in buffers of its own.
+    if (kind == ExprKindBinary || kind == ExprKindUnary) return true;
+    if (kind != ExprKindTerm) return false;
+    auto* term = static_cast<ExprTerm*>(e);
+    switch (term->TermClass()) {
+    case TermVarRef:
+    case TermParmRef:
+    case TermRetValRef: return !term->Arguments();
+    case TermConstRef:
+    case TermEnumMember: return true;
+    default: return IsLiteralClass(term->TermClass()) && term->TermClass() != TermString;
+    }
+}
+
+void GenerateInPlace(Expression* expression, Code* code, const std::function<void()>& generate) {
+    const uint32_t start = code->length;
+    const int32_t mark = code->resultMark;
+    code->resultMark = 3;
+    generate();
+    if (code->length != start) return;
+    code->resultMark = mark;
+    ReportExprError(expression, MsgInternal, "no means to generate code for expression");
+}
+
 Expression* ReplaceNode(Expression* node, Expression* replacement, int32_t wanted) {
     replacement->CopyAttributes(node);
     // Nodes built for the replacement report at the node's place.
@@ -704,13 +732,22 @@ void ExprUnary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t 
     Code computed(code->codeType);
     GenerateConstantCode(this, gen, wanted, &constant);
     Code probe(code->codeType);
-    if (!operand || operand->PrepareCode(gen, &probe, wanted)) {
+    const bool computable = !operand || operand->PrepareCode(gen, &probe, wanted);
+    if (computable && !code->IsC() && !constant.Size() && WritesInPlace()) {
+        GenerateInPlace(this, code, [&] { GenerateVm(gen, code, wanted); });
+        return;
+    }
+    if (computable) {
         if (!code->IsC())
             GenerateVm(gen, &computed, wanted);
         else
             GenerateC(gen, wanted, flags, &computed);
     }
     ChooseCode(this, wanted, code, &computed, &constant, nullptr);
+}
+
+bool ExprUnary::WritesInPlace() const {
+    return operand && DataType() != DtypeStr && IsPlainOperand(operand);
 }
 
 // The type in which the operand's value is produced for TQVM code; word mode computes

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "compiler/tree/expression.h"
 
@@ -49,6 +50,7 @@ private:
     // number of errors.
     int32_t CheckOperand(bool report);
     void GenerateVm(CodeGen* gen, Code* code, int32_t type);
+    bool WritesInPlace() const;
     void GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* code);
     void GenerateCArith(CodeGen* gen, int32_t type, uint32_t flags, Code* text);
     void AppendCArithOperator(Code* text, Code* value) const;
@@ -88,6 +90,15 @@ bool GenerateConstantCode(Expression* expression, CodeGen* gen, int32_t wanted, 
 // unless empty, else the constant's; in TQVM the shortest.
 void ChooseCode(Expression* expression, int32_t wanted, Code* code, Code* computed, Code* constant,
                 Code* reduced);
+// An operand whose code depends on nothing but itself: a number, a named constant, a
+// variable read without an index, or an operator node that decides the same for its own
+// operands, no text. Code that places an Inline call's frame or binds a string measures
+// from the start of the buffer it is written into; an operand like this writes neither.
+bool IsPlainOperand(Expression* e);
+// The computed TQVM form of an operator node when it is the only one: generate writes it
+// straight into the buffer, as it would have been copied there, starting with the result
+// mark of a new buffer. A chain of n nodes is then written once, not copied n times.
+void GenerateInPlace(Expression* expression, Code* code, const std::function<void()>& generate);
 // Puts the replacement in the node's place: it takes the node's attributes, the node
 // (holding none of the replacement's parts) is deleted, and the replacement is
 // simplified again.

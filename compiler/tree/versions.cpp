@@ -285,9 +285,7 @@ PhiSources::~PhiSources() {
 }
 
 bool PhiSources::Contains(const VarVersion* version) const {
-    for (uint32_t i = 0; i < count; i++)
-        if (items[i] == version) return true;
-    return false;
+    return index.Contains(items, count, version);
 }
 
 void PhiSources::Add(VarVersion* version) {
@@ -300,15 +298,20 @@ void PhiSources::Add(VarVersion* version) {
         capacity = grown;
     }
     items[count++] = version;
+    index.Added(items, count, version);
 }
 
-void PhiSources::Replace(int32_t index, VarVersion* version) {
-    if (index >= 0 && static_cast<uint32_t>(index) < count) items[index] = version;
+void PhiSources::Replace(int32_t at, VarVersion* version) {
+    if (at < 0 || static_cast<uint32_t>(at) >= count) return;
+    index.Removed(items[at]);
+    items[at] = version;
+    index.Added(items, count, version);
 }
 
-void PhiSources::RemoveAt(int32_t index) {
-    if (index < 0 || static_cast<uint32_t>(index) >= count) return;
-    std::copy(items + index + 1, items + count, items + index);
+void PhiSources::RemoveAt(int32_t at) {
+    if (at < 0 || static_cast<uint32_t>(at) >= count) return;
+    index.Removed(items[at]);
+    std::copy(items + at + 1, items + count, items + at);
     count--;
 }
 

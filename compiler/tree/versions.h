@@ -145,9 +145,9 @@ public:
     VarVersion* At(int32_t index) const { return items[index]; }
     bool Contains(const VarVersion* version) const;
     void Add(VarVersion* version);
-    void Replace(int32_t index, VarVersion* version);
+    void Replace(int32_t at, VarVersion* version);
     // The sources behind the index move up one place.
-    void RemoveAt(int32_t index);
+    void RemoveAt(int32_t at);
 
 private:
     static constexpr uint32_t FirstCapacity = 2;
@@ -155,6 +155,8 @@ private:
     VarVersion** items = nullptr;
     uint32_t count = 0;
     uint32_t capacity = 0;
+    // A phi of a Select Case joins a source from each of its many arms.
+    DistinctIndex<VarVersion> index;
 };
 
 // "@" procedure "." block number "." name for locals, "@" owner "." name for others;

@@ -405,7 +405,7 @@ TEST_F(ExprListTest, NumericFirstOperandOfAStringOperationBecomesCStr) {
 
 // ---- Value stack ----
 
-TEST(ValueStackTest, GrowsByTenAndOwnsItsTerms) {
+TEST(ValueStackTest, DoublesAndOwnsItsTerms) {
     ValueStack stack;
     EXPECT_EQ(stack.Pop(), nullptr);
     stack.Init(10);
@@ -425,6 +425,8 @@ TEST(ValueStackTest, GrowsByTenAndOwnsItsTerms) {
     stack.DropTop(2);
     EXPECT_EQ(stack.Depth(), 10);
     EXPECT_EQ(stack.Top()->Word(), 9u);
+    for (uint32_t i = 10; i < 21; i++) stack.Push(ExprTerm::NewByte(nullptr, i));
+    EXPECT_EQ(stack.Capacity(), 40);  // a chain of n operators pushes n: no copy per ten
     stack.DropTop(50);
     EXPECT_EQ(stack.Depth(), 0);
     stack.Init(0);

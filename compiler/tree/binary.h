@@ -85,6 +85,7 @@ private:
     void GenerateCBlockCompare(CodeGen* gen, Code* text);
     void GenerateCStringComparison(CodeGen* gen, Code* code, bool asValue);
     bool GenerateCCharComparison(CodeGen* gen, Code* code);
+    const char* BasicXRemainderAbsolute(int32_t type) const;
     void WrapBasicXRemainder(int32_t type, Code* text);
 
     int32_t op;

@@ -173,54 +173,60 @@ void ExprBinary::GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* c
     const bool blockCompare = comparison && IsUserValueType(left->DataType());
     CSequence order(blockCompare ? std::vector<CSequence::Slot>{}
                                  : std::vector<CSequence::Slot>{{&left}, {&right}});
+    if (op == OpPow) result = leftType;
+    // Text that needs no enclosing, wrapping or conversion goes straight into the buffer:
+    // a chain of n operators is then written once, not copied n times.
+    const bool direct = !order.HoldsAny() && !BasicXRemainderAbsolute(leftType) &&
+                        (wanted == DtypeAny || wanted == result);
+    Code* out = direct ? code : &text;
     if (op == OpPow) {
         const char* name = IsRealType(leftType)       ? "pow"
                            : IsUnsignedType(leftType) ? "vdPowUI"
                                                       : "vdPowI";
         bool negativeExponent =
             IsRealType(leftType) && right->Kind() == ExprKindTerm && right->IsNegativeConst();
-        text.Printf("%s(", name);
-        GenerateCOperand(gen, left, leftType, &text);
-        text.Append(", ");
-        GenerateCOperand(gen, right, negativeExponent ? int32_t{DtypeInt} : rightType, &text);
-        text.Append(")");
-        result = leftType;
+        out->Printf("%s(", name);
+        GenerateCOperand(gen, left, leftType, out);
+        out->Append(", ");
+        GenerateCOperand(gen, right, negativeExponent ? int32_t{DtypeInt} : rightType, out);
+        out->Append(")");
     } else if (blockCompare) {
-        GenerateCBlockCompare(gen, &text);
+        GenerateCBlockCompare(gen, out);
     } else if (comparison && leftType == DtypeStr) {
-        GenerateCStringComparison(gen, &text, comparisonValue);
+        GenerateCStringComparison(gen, out, comparisonValue);
     } else if (op == OpMod && IsRealType(leftType)) {
-        text.Append("fmod(");
-        GenerateCOperand(gen, left, leftType, &text);
-        text.Append(", ");
-        GenerateCOperand(gen, right, rightType, &text);
-        text.Append(")");
+        out->Append("fmod(");
+        GenerateCOperand(gen, left, leftType, out);
+        out->Append(", ");
+        GenerateCOperand(gen, right, rightType, out);
+        out->Append(")");
     } else if ((op == OpAdd || op == OpSub || op == OpMul) && IsCArithType(type)) {
-        GenerateCArith(gen, type, flags, &text);
+        GenerateCArith(gen, type, flags, out);
     } else if (const char* division = CSignedDivisionName(op, leftType);
                division && (op == OpIntDiv || op == OpMod)) {
-        text.Printf("%s(", division);
-        GenerateCOperand(gen, left, leftType, &text);
-        text.Append(", ");
-        GenerateCOperand(gen, right, rightType, &text);
-        text.Append(")");
+        out->Printf("%s(", division);
+        GenerateCOperand(gen, left, leftType, out);
+        out->Append(", ");
+        GenerateCOperand(gen, right, rightType, out);
+        out->Append(")");
     } else if (const char* complement = op == OpXor ? CSignedNotName(type) : nullptr;
                complement && (IsAllOnes(left, type) || IsAllOnes(right, type))) {
         // C's ^ -1 is a complement to the C compiler, with the faults of its own ~.
-        text.Printf("%s(", complement);
+        out->Printf("%s(", complement);
         if (IsAllOnes(right, type))
-            GenerateCOperand(gen, left, leftType, &text);
+            GenerateCOperand(gen, left, leftType, out);
         else
-            GenerateCOperand(gen, right, rightType, &text);
-        text.Append(")");
+            GenerateCOperand(gen, right, rightType, out);
+        out->Append(")");
     } else {
         bool enclose = parenthesise && !booleanValueFlag;
-        text.Append(comparisonValue ? "VD_BOOL(" : enclose ? "(" : "");
-        GenerateCOperand(gen, left, leftType, &text);
-        text.Append(CText(op));
-        GenerateCOperand(gen, right, rightType, &text);
-        text.Append(comparisonValue ? ")" : enclose ? ")" : "");
+        out->Append(comparisonValue ? "VD_BOOL(" : enclose ? "(" : "");
+        GenerateCOperand(gen, left, leftType, out);
+        out->Append(CText(op));
+        GenerateCOperand(gen, right, rightType, out);
+        out->Append(comparisonValue ? ")" : enclose ? ")" : "");
     }
+    if (direct) return;
     WrapBasicXRemainder(leftType, &text);
     Code ordered(code->codeType);
     order.Write(&text, &ordered);
@@ -257,13 +263,18 @@ void ExprBinary::GenerateCBlockCompare(CodeGen* gen, Code* text) {
     text->Append(comparisonValue || parenthesise ? ")" : "");
 }
 
-// BasicX takes the absolute value of a signed remainder, as the VM code does.
+// BasicX takes the absolute value of a signed remainder, as the VM code does: the C
+// routine that takes it, or null.
+const char* ExprBinary::BasicXRemainderAbsolute(int32_t type) const {
+    if (op != OpMod || LanguageMode() != LangBasicX) return nullptr;
+    return type == DtypeInt    ? "abs("
+           : type == DtypeLong ? "labs("
+           : IsRealType(type)  ? "fabs("
+                               : nullptr;
+}
+
 void ExprBinary::WrapBasicXRemainder(int32_t type, Code* text) {
-    if (op != OpMod || LanguageMode() != LangBasicX) return;
-    const char* absolute = type == DtypeInt    ? "abs("
-                           : type == DtypeLong ? "labs("
-                           : IsRealType(type)  ? "fabs("
-                                               : nullptr;
+    const char* absolute = BasicXRemainderAbsolute(type);
     if (!absolute) return;
     Code wrapped(text->codeType);
     wrapped.Append(absolute);

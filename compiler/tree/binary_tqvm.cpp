@@ -181,7 +181,11 @@ void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t
         GenerateReduced(gen, wanted, &reduced);
     if (vm && computable && !constant.length && !reduced.length && !stepForm &&
         WritesInPlace()) {
-        GenerateInPlace(this, code, [&] { GenerateVm(gen, wanted, code); });
+        GenerateInPlace(this, code, &constant, [&] { GenerateVm(gen, wanted, code); });
+        return;
+    }
+    if (!vm && computable && CTakesComputed(this, wanted, &constant)) {
+        GenerateInPlace(this, code, &constant, [&] { GenerateC(gen, wanted, flags, code); });
         return;
     }
     Code computed(type);

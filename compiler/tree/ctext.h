@@ -168,6 +168,8 @@ public:
     void Write(Code* text, Code* code);
     // The same for the text of a whole statement, inside a block.
     void WriteStatement(Code* text, Code* code);
+    // Whether any operand is computed ahead: without one, the node's text is written as it is.
+    bool HoldsAny() const { return active; }
 
 private:
     void Enclose(Code* text, Code* code, const char* open, const char* close);

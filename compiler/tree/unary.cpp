@@ -243,11 +243,9 @@ void ChooseCode(Expression* expression, int32_t wanted, Code* code, Code* comput
     if (none) {
         ReportExprError(expression, MsgInternal, "no means to generate code for expression");
     } else if (code->IsC()) {
-        // A value that overflows a real is stored as 0.0 on both back ends: C takes the
-        // folded constant rather than computing it.
-        ExprTerm* folded = constant->Size() ? expression->GetConstValue(wanted) : nullptr;
-        const bool invalid = folded && folded->IsInvalidReal();
-        Code* chosen = computed->Size() && !invalid ? computed : constant;
+        Code* chosen = computed->Size() && CTakesComputed(expression, wanted, constant)
+                           ? computed
+                           : constant;
         code->AppendCode(chosen, 0);
         code->resultMark = chosen->resultMark;
     } else {
@@ -273,13 +271,26 @@ bool IsPlainOperand(Expression* e) {
     }
 }
 
-void GenerateInPlace(Expression* expression, Code* code, const std::function<void()>& generate) {
+// A value that overflows a real is stored as 0.0 on both back ends: C takes the folded
+// constant rather than computing it.
+bool CTakesComputed(Expression* expression, int32_t wanted, Code* constant) {
+    ExprTerm* folded = constant->Size() ? expression->GetConstValue(wanted) : nullptr;
+    return !folded || !folded->IsInvalidReal();
+}
+
+void GenerateInPlace(Expression* expression, Code* code, Code* constant,
+                     const std::function<void()>& generate) {
     const uint32_t start = code->length;
     const int32_t mark = code->resultMark;
     code->resultMark = 3;
     generate();
     if (code->length != start) return;
     code->resultMark = mark;
+    if (constant->Size()) {
+        code->AppendCode(constant, 0);
+        code->resultMark = constant->resultMark;
+        return;
+    }
     ReportExprError(expression, MsgInternal, "no means to generate code for expression");
 }
 
@@ -716,14 +727,18 @@ uint8_t BySize(uint32_t width, uint8_t byteForm, uint8_t wordForm, uint8_t longF
 
 bool IsSubByte(int32_t type) { return type == DtypeBit || type == DtypeNibble; }
 
-// A prefix operator and its operand's C text; a negative constant is enclosed, so that
-// no "--" is written.
-void AppendPrefixed(Code* text, const char* prefix, Code* value) {
-    const bool negative = value->Size() && value->data[0] == '-';
+// A prefix operator and the C text that writeOperand writes after it; a negative
+// constant is enclosed, so that no "--" is written. The operand is written in place: a
+// chain of n prefixes is not copied n times.
+void WritePrefixed(Code* text, const char* prefix, const std::function<void()>& writeOperand) {
     text->Append(prefix);
-    if (negative) text->Append("(");
-    text->AppendCode(value, 0);
-    if (negative) text->Append(")");
+    const uint32_t start = text->length;
+    writeOperand();
+    if (text->length == start || text->data[start] != '-') return;
+    Code open(text->codeType);
+    open.Append("(");
+    text->Insert(&open, start);
+    text->Append(")");
 }
 }  // namespace
 
@@ -733,8 +748,15 @@ void ExprUnary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t 
     GenerateConstantCode(this, gen, wanted, &constant);
     Code probe(code->codeType);
     const bool computable = !operand || operand->PrepareCode(gen, &probe, wanted);
-    if (computable && !code->IsC() && !constant.Size() && WritesInPlace()) {
-        GenerateInPlace(this, code, [&] { GenerateVm(gen, code, wanted); });
+    const bool inPlace = code->IsC() ? CTakesComputed(this, wanted, &constant)
+                                     : !constant.Size() && WritesInPlace();
+    if (computable && inPlace) {
+        GenerateInPlace(this, code, &constant, [&] {
+            if (code->IsC())
+                GenerateC(gen, wanted, flags, code);
+            else
+                GenerateVm(gen, code, wanted);
+        });
         return;
     }
     if (computable) {
@@ -835,10 +857,8 @@ void ExprUnary::GenerateCArith(CodeGen* gen, int32_t type, uint32_t flags, Code*
     if (const char* keep = CSubByteValueName(type)) {
         // The operand as its own type: the bits it holds, as TQVM code reads them.
         operand->SetParenthesise(true);
-        Code value(text->codeType);
-        operand->GenerateCode(gen, type, &value, 0);
         text->Append(keep);
-        AppendCArithOperator(text, &value);
+        WriteCArithOperator(text, [&] { operand->GenerateCode(gen, type, text, 0); });
         text->Append(")");
         return;
     }
@@ -848,18 +868,18 @@ void ExprUnary::GenerateCArith(CodeGen* gen, int32_t type, uint32_t flags, Code*
     const bool modular = kind != CArithCom || CLeavesRange(type, kind) || (flags & CodeModular);
     const uint32_t operandFlags = wrap ? CodeWrapped : modular ? CodeModular : 0;
     const bool closing = OpenCArith(text, type, kind, flags, parenthesise);
-    Code value(text->codeType);
-    GenerateCArithOperand(gen, operand, type, operandFlags, &value);
-    AppendCArithOperator(text, &value);
+    WriteCArithOperator(text,
+                        [&] { GenerateCArithOperand(gen, operand, type, operandFlags, text); });
     if (closing) text->Append(")");
 }
 
-// The operator around its operand's text: a prefix, or the step after it.
-void ExprUnary::AppendCArithOperator(Code* text, Code* value) const {
+// The operator around the operand's text that writeOperand writes: a prefix, or the step
+// after it.
+void ExprUnary::WriteCArithOperator(Code* text, const std::function<void()>& writeOperand) const {
     if (op == OpNot || op == OpSub) {
-        AppendPrefixed(text, op == OpNot ? "~" : "-", value);
+        WritePrefixed(text, op == OpNot ? "~" : "-", writeOperand);
     } else {
-        text->AppendCode(value, 0);
+        writeOperand();
         text->Append(op == OpIncrement ? " + 1" : " - 1");
     }
 }
@@ -867,90 +887,86 @@ void ExprUnary::AppendCArithOperator(Code* text, Code* value) const {
 void ExprUnary::GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* code) {
     if (!operand) ThrowInternal("unexpected unary operator", line, GetModule());
     operand->SetParenthesise(true);
-    Code text(code->codeType);
-    int32_t from = wanted;
     // The type the value is computed in: the node's own, as TQVM code computes it.
     int32_t type = GetType(wanted, false);
     if (type == DtypeIntegral) type = DtypeLong;
     if (type == DtypeReal) type = DtypeSng;
     const bool arith = op == OpNot || op == OpSub || op == OpIncrement || op == OpDecrement;
+    const bool converts = op >= 20 && op <= 25 && op != 24;
+    // The type of the text written, converted to the wanted one when they differ.
+    const int32_t from = arith       ? type
+                         : converts  ? ConversionType(op)
+                         : op == OpNonZero ? int32_t{DtypeBool}
+                                           : wanted;
+    // Text of the wanted type goes straight into the buffer: a chain of n operators is
+    // then written once, not copied n times.
+    const bool converted = wanted != DtypeAny && from != wanted;
+    Code text(code->codeType);
+    Code* out = converted ? &text : code;
     const char* signedNot = op == OpNot ? CSignedNotName(type) : nullptr;
     if (signedNot) {
-        text.Printf("%s(", signedNot);
-        operand->GenerateCode(gen, type, &text, 0);
-        text.Append(")");
-        from = type;
+        out->Printf("%s(", signedNot);
+        operand->GenerateCode(gen, type, out, 0);
+        out->Append(")");
     } else if (arith && IsCArithType(type) && !(op == OpNot && type == DtypeByte)) {
         if (op == OpSub && type == DtypeBit)
-            operand->GenerateCode(gen, type, &text, 0);
+            operand->GenerateCode(gen, type, out, 0);
         else
-            GenerateCArith(gen, type, flags, &text);
-        from = type;
+            GenerateCArith(gen, type, flags, out);
     } else {
         switch (op) {
         case OpNot:
             if (IsUnaryOf(operand, OpNonZero)) {
                 Expression* tested = static_cast<ExprUnary*>(operand)->operand;
-                text.Append("VD_INV_BOOL(");
-                tested->GenerateCode(gen, DtypeAny, &text, 0);
+                out->Append("VD_INV_BOOL(");
+                tested->GenerateCode(gen, DtypeAny, out, 0);
             } else {
                 // The complement of a Boolean is only the other Boolean for VD_TRUE.
                 if (operand->DataType() == DtypeBool) operand->SetBoolValue(true);
-                text.Append("vdNot8(");
-                operand->GenerateCode(gen, type, &text, 0);
+                out->Append("vdNot8(");
+                operand->GenerateCode(gen, type, out, 0);
             }
-            text.Append(")");
-            from = type;
+            out->Append(")");
             break;
-        case OpSub: {
-            Code value(code->codeType);
-            operand->GenerateCode(gen, type, &value, 0);
-            AppendPrefixed(&text, "-", &value);
-            from = type;
+        case OpSub:
+            WritePrefixed(out, "-", [&] { operand->GenerateCode(gen, type, out, 0); });
             break;
-        }
         case 20:
         case 21:
         case 22:
         case 23:
         case 25:
-            from = ConversionType(op);
-            text.Printf("(%s)", DataTypeCName(from));
+            out->Printf("(%s)", DataTypeCName(from));
             operand->GenerateCode(gen,
                                   op == 23   ? DtypeByte
                                   : op == 25 ? DtypeULong
                                              : DtypeSng,
-                                  &text, 0);
+                                  out, 0);
             break;
         case OpIncrement:
         case OpDecrement:
-            if (parenthesise) text.Append("(");
-            operand->GenerateCode(gen, type, &text, 0);
-            text.Append(op == OpIncrement ? " + 1" : " - 1");
-            if (parenthesise) text.Append(")");
-            from = type;
+            if (parenthesise) out->Append("(");
+            operand->GenerateCode(gen, type, out, 0);
+            out->Append(op == OpIncrement ? " + 1" : " - 1");
+            if (parenthesise) out->Append(")");
             break;
         case OpNonZero: {
             int32_t tested = operand->DataType();
             if (booleanValueFlag)
-                text.Append("VD_BOOL(");
+                out->Append("VD_BOOL(");
             else
                 operand->SetParenthesise(true);
-            operand->GenerateCode(gen, IsIntegralType(tested) ? tested : DtypeBool, &text, 0);
-            if (booleanValueFlag) text.Append(")");
-            from = DtypeBool;
+            operand->GenerateCode(gen, IsIntegralType(tested) ? tested : DtypeBool, out, 0);
+            if (booleanValueFlag) out->Append(")");
             break;
         }
         default:
             if (!PassesValue(op) && op != OpAdd)
                 ThrowInternal("unexpected unary operator", line, GetModule());
-            operand->GenerateCode(gen, wanted, &text, flags);
+            operand->GenerateCode(gen, wanted, out, flags);
         }
     }
-    if (wanted == DtypeAny || from == wanted)
-        code->AppendCode(&text, 0);
-    else
-        ConvertCode(this, gen, code, from, wanted, &text);
+    if (converted) ConvertCode(this, gen, code, from, wanted, &text);
 }
 
 // ---- Dump text ----

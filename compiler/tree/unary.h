@@ -53,7 +53,7 @@ private:
     bool WritesInPlace() const;
     void GenerateC(CodeGen* gen, int32_t wanted, uint32_t flags, Code* code);
     void GenerateCArith(CodeGen* gen, int32_t type, uint32_t flags, Code* text);
-    void AppendCArithOperator(Code* text, Code* value) const;
+    void WriteCArithOperator(Code* text, const std::function<void()>& writeOperand) const;
 
     int32_t op;
     Expression* operand;
@@ -95,10 +95,14 @@ void ChooseCode(Expression* expression, int32_t wanted, Code* code, Code* comput
 // operands, no text. Code that places an Inline call's frame or binds a string measures
 // from the start of the buffer it is written into; an operand like this writes neither.
 bool IsPlainOperand(Expression* e);
-// The computed TQVM form of an operator node when it is the only one: generate writes it
+// Whether C takes an operator node's computed text over its constant's (ChooseCode).
+bool CTakesComputed(Expression* expression, int32_t wanted, Code* constant);
+// The computed form of an operator node when it is the one chosen: generate writes it
 // straight into the buffer, as it would have been copied there, starting with the result
-// mark of a new buffer. A chain of n nodes is then written once, not copied n times.
-void GenerateInPlace(Expression* expression, Code* code, const std::function<void()>& generate);
+// mark of a new buffer; the constant's code when it writes nothing. A chain of n nodes is
+// then written once, not copied n times.
+void GenerateInPlace(Expression* expression, Code* code, Code* constant,
+                     const std::function<void()>& generate);
 // Puts the replacement in the node's place: it takes the node's attributes, the node
 // (holding none of the replacement's parts) is deleted, and the replacement is
 // simplified again.

@@ -28,6 +28,10 @@
 #   calls   n procedures, each calling the next
 #   callees one procedure calling n different routines, Subs and Functions by turns
 # SHAPES names the shapes to time (all by default; "none" skips the table).
+# INSTRUCTIONS=1 (valgrind installed) adds the millions of instructions of one compile of
+# each, counted by callgrind, for TQ and for the ATmega328P (the compiler's own, not the C
+# compiler's that builds the native image), with their growth per doubling: unlike times,
+# the counts do not change with the load of the machine.
 # Usage: scripts/bench-compile.sh [build-dir] [lines...]
 #        (default: build, 1000 4000 16000 64000)
 . "$(dirname "$0")/bench-lib.sh"
@@ -135,8 +139,23 @@ shape_program() {
 }
 
 [ "${SHAPES:-}" = none ] && exit 0
+if [ "${INSTRUCTIONS:-0}" = 1 ] && ! command -v valgrind >/dev/null; then
+    echo "bench-compile: INSTRUCTIONS=1 needs valgrind (install the package valgrind)" >&2
+    exit 1
+fi
+# instructions PROGRAM OPTION...: the millions of instructions of one compile.
+instructions() {
+    program=$1
+    shift
+    valgrind --tool=callgrind --callgrind-out-file="$WORK/callgrind.out" "$VANDREL" \
+        --code-limit=64M --ram-size=0x4000000 "$@" "$program" >"$WORK/messages" 2>&1 ||
+        { cat "$WORK/messages" >&2; return 1; }
+    sed -n 's/^summary: *//p' "$WORK/callgrind.out" | awk '{ printf "%.1f", $1 / 1e6 }'
+}
 echo
-printf "%8s %8s | %8s %9s | %s\n" shape n ms "peak KB" "growth per doubling"
+printf "%8s %8s | %8s %9s | %7s" shape n ms "peak KB" growth
+[ "${INSTRUCTIONS:-0}" = 1 ] && printf " | %9s %7s | %9s %7s" "TQ Minstr" growth "AVR Minstr" growth
+printf "\n"
 # The longest continued line each shape takes: the sizes past it are left out.
 longest() {
     case "$1" in
@@ -148,7 +167,7 @@ longest() {
     esac
 }
 for shape in ${SHAPES:-select chain sum terms products negated or not calls callees}; do
-    previous=""
+    previous="" previousTq="" previousAvr=""
     for n in ${SHAPE_SIZES:-2000 4000 8000 16000}; do
         [ "$n" -gt "$(longest "$shape")" ] && continue
         shape_program "$shape" "$n" >"$WORK/$shape$n.bas"
@@ -159,10 +178,24 @@ for shape in ${SHAPES:-select chain sum terms products negated or not calls call
             best=$(bench_faster "$best" "$figures")
         done
         echo "$shape $n $best $previous" | awk '{
-            printf "%8s %8d | %8d %9d | ", $1, $2, $3, $4
-            if (NF > 4) printf "%.2f", ($3 > 0 ? $3 : 1) / ($5 > 0 ? $5 : 1)
-            printf "\n"
+            printf "%8s %8d | %8d %9d | %7s", $1, $2, $3, $4,
+                   (NF > 4 ? sprintf("%.2f", ($3 > 0 ? $3 : 1) / ($5 > 0 ? $5 : 1)) : "")
         }'
         previous=${best%% *}
+        if [ "${INSTRUCTIONS:-0}" = 1 ]; then
+            # A program that reads the clock is refused natively without the RTC.
+            sed 's/CLng(Timer)/CLng(Register.PINB)/; s/CInt(Timer)/CInt(Register.PINB)/' \
+                "$WORK/$shape$n.bas" >"$WORK/native$n.bas"
+            tq=$(instructions "$WORK/$shape$n.bas" --out="$WORK/out.tqb") || exit 1
+            avr=$(instructions "$WORK/native$n.bas" --target-device=ATmega328P \
+                --device-parameter=clockFreq,16000000 --out="$WORK/out.hex") || exit 1
+            echo "$tq $previousTq $avr $previousAvr" | awk '{
+                growth = (NF > 2)
+                printf " | %9.1f %7s | %9.1f %7s", $1, (growth ? sprintf("%.2f", $1 / $2) : ""),
+                       (growth ? $3 : $2), (growth ? sprintf("%.2f", $3 / $4) : "")
+            }'
+            previousTq=$tq previousAvr=$avr
+        fi
+        printf "\n"
     done
 done

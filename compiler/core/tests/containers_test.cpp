@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -289,6 +290,40 @@ TEST(StringList, JoinsNonEmptyParts) {
     list.Clear();
     list.Add("");
     EXPECT_EQ(std::string(OwnedStr(list.Join(',')).get()), "");
+}
+
+// The index answers as a scan of the list would, before and after it takes its set at
+// the seventeenth item, through removals and replacements (a phi's sources change so).
+TEST(DistinctIndex, AnswersAsTheListDoesThroughEveryChange) {
+    int objects[60];
+    std::vector<int*> list;
+    DistinctIndex<int> index;
+    auto agrees = [&] {
+        for (int* object = objects; object != objects + 60; ++object) {
+            const bool listed = std::find(list.begin(), list.end(), object) != list.end();
+            if (index.Contains(list.data(), list.size(), object) != listed) return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < 40; i++) {
+        list.push_back(&objects[i]);
+        index.Added(list.data(), list.size(), list.back());
+        ASSERT_TRUE(agrees()) << "after adding item " << i;
+    }
+    for (int i = 0; i < 30; i += 3) {  // removed, and one not listed put in its place
+        index.Removed(list[i]);
+        list.erase(list.begin() + i);
+        index.Removed(list[i]);
+        list[i] = &objects[40 + i / 3];
+        index.Added(list.data(), list.size(), list[i]);
+        ASSERT_TRUE(agrees()) << "after changing item " << i;
+    }
+    list.clear();
+    DistinctIndex<int> shortList;  // a short list only scans: removal needs no set
+    list = {&objects[0], &objects[1]};
+    shortList.Removed(&objects[2]);
+    EXPECT_TRUE(shortList.Contains(list.data(), list.size(), &objects[1]));
+    EXPECT_FALSE(shortList.Contains(list.data(), list.size(), &objects[2]));
 }
 
 TEST(SplitString, KeepsUniquePiecesInOrder) {

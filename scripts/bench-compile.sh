@@ -143,13 +143,20 @@ if [ "${INSTRUCTIONS:-0}" = 1 ] && ! command -v valgrind >/dev/null; then
     echo "bench-compile: INSTRUCTIONS=1 needs valgrind (install the package valgrind)" >&2
     exit 1
 fi
-# instructions PROGRAM OPTION...: the millions of instructions of one compile.
+# instructions PROGRAM OPTION...: the millions of instructions of one compile. A native
+# program too large for the chip (its flash, or a string table past 32 KB for the C
+# compiler) is refused only once its C is written: the count still covers all of the
+# compiler's work.
 instructions() {
     program=$1
     shift
-    valgrind --tool=callgrind --callgrind-out-file="$WORK/callgrind.out" "$VANDREL" \
-        --code-limit=64M --ram-size=0x4000000 "$@" "$program" >"$WORK/messages" 2>&1 ||
-        { cat "$WORK/messages" >&2; return 1; }
+    if ! valgrind --tool=callgrind --callgrind-out-file="$WORK/callgrind.out" "$VANDREL" \
+        --code-limit=64M --ram-size=0x4000000 "$@" "$program" >"$WORK/messages" 2>&1 &&
+        ! grep -q -e "does not fit in the" -e "errors occurred in the back-end build" \
+            "$WORK/messages"; then
+        cat "$WORK/messages" >&2
+        return 1
+    fi
     sed -n 's/^summary: *//p' "$WORK/callgrind.out" | awk '{ printf "%.1f", $1 / 1e6 }'
 }
 echo

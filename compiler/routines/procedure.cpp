@@ -1052,27 +1052,25 @@ bool Procedure::IsLocal(const Variable* variable) const {
 Symbol* Procedure::GetVarRef(Symbol* variable) {
     Variable* tracked = TrackedVariable(variable);
     if (!tracked || IsLocal(tracked)) return nullptr;
-    const std::pair<const Variable*, Symbol*> probe(tracked, nullptr);
-    auto at = std::lower_bound(varRefIndex.begin(), varRefIndex.end(), probe,
-                               [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (at != varRefIndex.end() && at->first == tracked) return at->second;
+    if (const auto at = varRefIndex.find(tracked); at != varRefIndex.end()) return at->second;
     OwnedStr key(QualifiedVarName(tracked));
     Symbol* record = FindVarRef(key.get());
     if (!record) {
         auto* made = new VarRefSym(tracked, key.get(), 0);
         varRefs.push_back(made);
+        varRefsByName.emplace(made->NameKey(), made);
         record = made;
     }
-    varRefIndex.insert(at, {tracked, record});
+    varRefIndex.emplace(tracked, record);
     return record;
 }
 
 // A record is found by its qualified name, case folded, only when a variable is first met:
 // another variable of the same name shares it.
 Symbol* Procedure::FindVarRef(const char* key) const {
-    const uint32_t hash = FoldedHash(key);
-    for (VarRefSym* record : varRefs)
-        if (record->NameKey() == hash && SymCompare(key, record->Name(), true) == 0) return record;
+    const auto [first, last] = varRefsByName.equal_range(FoldedHash(key));
+    for (auto at = first; at != last; ++at)
+        if (SymCompare(key, at->second->Name(), true) == 0) return at->second;
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -518,9 +519,13 @@ protected:
     // The records of the non-local variables the procedure tracks, owned, in the order they
     // were made: a call walks them, and nothing looks them up by name once they are indexed.
     std::vector<VarRefSym*> varRefs;
-    // The same records by the variable each tracks, in address order: found without making
-    // the record's qualified name again.
-    std::vector<std::pair<const Variable*, Symbol*>> varRefIndex;
+    // The same records by the variable each tracks: found without making the record's
+    // qualified name again.
+    std::unordered_map<const Variable*, Symbol*> varRefIndex;
+    // The same records by the folded hash of their qualified names, for the first meeting
+    // of each variable: a procedure that reaches n module variables files them in time
+    // linear in n.
+    std::unordered_multimap<uint32_t, VarRefSym*> varRefsByName;
     // The assignments and phis that define versions, noted in the first pass for the
     // liveness marking before the last; freed after it.
     std::vector<Statement*> definitions;

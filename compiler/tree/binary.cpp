@@ -225,6 +225,15 @@ bool ExprBinary::SameAs(Expression* other) {
     return crossedMatch && left->SameAs(node->right) && right->SameAs(node->left);
 }
 
+// A comparison and its crossed form share a key, and the operands' keys are summed, as
+// SameAs matches swapped operands.
+uint64_t ExprBinary::SameAsKey() const {
+    const int32_t shared = IsComparisonOp(op) ? std::min(op, Crossed(op)) : op;
+    uint64_t operands = 0;
+    if (left && right) operands = left->SameAsKey() + right->SameAsKey();
+    return MixKey(MixKey(ExprKindBinary, static_cast<uint64_t>(shared)), operands);
+}
+
 bool ExprBinary::IsIncrementOf(Symbol* variable) {
     if (op == OpAdd)
         return (NamesVariable(left, variable) && right->IsUnitConst(false)) ||

@@ -28,6 +28,7 @@ public:
     int32_t Operator() const override;
     bool Invert() override;
     bool SameAs(Expression* other) override;
+    uint64_t SameAsKey() const override;
     bool IsIncrementOf(Symbol* variable) override;
     bool IsDecrementOf(Symbol* variable) override;
     void SetBoolValue(bool flag) override;

@@ -415,7 +415,7 @@ void StmtMultiPass::JoinVersions(int32_t pass) {
         VarVersion* before = record->version;
         if (StmtPhi* head = record->phi) {
             head->AddSource(newest);
-            while (head->SourceCount() > 2) head->RemoveSource(1);
+            head->KeepFirstAndLastSources();
             head->Evaluate(false);
             head->Close();
             if (!head->HasBackEdge()) return;

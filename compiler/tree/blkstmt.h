@@ -216,8 +216,8 @@ public:
 private:
     // The pass over the clauses with unreachable-code optimisation.
     bool FlowClauses(int32_t pass);
-    // The outcome of a clause in pass 1, from its condition and the earlier clauses.
-    int32_t ClauseOutcome(StmtConditional* clause);
+    // Tells each clause whether an earlier one is always taken, in one walk.
+    void MarkClausesAfterTaken();
     void GenerateC(CodeGen* gen, Code* out);
 };
 
@@ -252,8 +252,9 @@ public:
     bool IsConverse() const { return converse != 0; }
     // The If's clause walk decides the outcome from the earlier clauses.
     void SetOutcome(int32_t value, bool isConverse);
-    // An earlier clause is always taken, so that this one is never chosen.
-    bool FollowsAlwaysTaken() const;
+    // An earlier clause is always taken, so that this one is never chosen (as the If
+    // found when its code began).
+    bool FollowsAlwaysTaken() const { return followsTaken != 0; }
 
 private:
     void GenerateVm(CodeGen* gen, Code* out);
@@ -268,7 +269,10 @@ private:
     uint8_t negated = 0;
     uint8_t outcomeKnown = 0;
     uint8_t converse = 0;
+    uint8_t followsTaken = 0;
     Expression* condition;
+
+    friend class StmtIf;
 };
 
 // ---- Do, Loop, While ----

@@ -183,6 +183,11 @@ bool Expression::IsUnitConst(bool negative) {
 }
 
 int32_t Expression::Operator() const { return 0; }
+uint64_t Expression::SameAsKey() const { return static_cast<uint64_t>(Kind()); }
+
+uint64_t MixKey(uint64_t key, uint64_t part) {
+    return key ^ (part + 0x9e3779b97f4a7c15u + (key << 6) + (key >> 2));
+}
 bool Expression::Invert() { return false; }
 
 namespace {

@@ -122,6 +122,9 @@ public:
     virtual int32_t Operator() const;
     virtual bool Invert();
     virtual bool SameAs(Expression* other) = 0;
+    // A key that expressions SameAs each other share (others mostly differ in it), so
+    // that a search for a repeated expression among n compares only those with its key.
+    virtual uint64_t SameAsKey() const;
     virtual int32_t Log2();
     virtual bool HasCall() const;
     virtual bool IsSimpleOperand();
@@ -324,6 +327,8 @@ int32_t ReportExprError(const Expression* expression, int32_t severity, const ch
     __attribute__((format(printf, 3, 4)));
 // The root that replaces the expression; the caller stores it in place of the old one.
 Expression* SimplifyExpr(Expression* expression, int32_t wanted);
+// A SameAsKey with one more part mixed in.
+uint64_t MixKey(uint64_t key, uint64_t part);
 // Whether simplifying the expression again for the wanted type would leave it as it is:
 // a node whose last simplification for that type changed nothing (while one expression
 // is simplified), or a variable or constant term, which simplifying keeps as it is.

@@ -1,6 +1,8 @@
 // If and its clauses: the clause order, Boolean conditions, constant outcomes and the
 // converse of earlier conditions, the flow passes and the joins.
 #include <memory>
+#include <unordered_map>
+#include <vector>
 #include <typeinfo>
 
 #include "common/util/dtype.h"
@@ -148,18 +150,24 @@ bool StmtIf::SetFlow(int32_t state) {
     return result;
 }
 
-// A clause that repeats an earlier condition is never chosen; one that tests its
-// converse is always chosen.
-int32_t StmtIf::ClauseOutcome(StmtConditional* clause) {
+namespace {
+
+// The clauses met so far by the key of their condition, in order: a chain of n ElseIf
+// compares each condition only with the earlier ones that may be the same.
+using ClausesByKey = std::unordered_map<uint64_t, std::vector<StmtConditional*>>;
+
+// A clause that repeats the nearest earlier condition like it is never chosen; one that
+// tests its converse is always chosen.
+int32_t ClauseOutcome(StmtConditional* clause, const ClausesByKey& earlier) {
     if (!clause->Condition()) return clause->Outcome();
-    for (Statement* s = clause->Prev(); s; s = s->Prev()) {
-        if (!IsClause(s)) continue;
-        auto* earlier = static_cast<StmtConditional*>(s);
-        if (clause->SameCondition(earlier)) {
+    const auto found = earlier.find(clause->Condition()->SameAsKey());
+    if (found == earlier.end()) return clause->Outcome();
+    for (auto at = found->second.rbegin(); at != found->second.rend(); ++at) {
+        if (clause->SameCondition(*at)) {
             clause->SetOutcome(1, false);
             break;
         }
-        if (clause->ConverseCondition(earlier)) {
+        if (clause->ConverseCondition(*at)) {
             clause->SetOutcome(0, true);
             break;
         }
@@ -167,18 +175,23 @@ int32_t StmtIf::ClauseOutcome(StmtConditional* clause) {
     return clause->Outcome();
 }
 
+}  // namespace
+
 bool StmtIf::FlowClauses(int32_t pass) {
     bool stopped = false;
     if (!BeginOwnPass(pass, stopped)) return stopped;
     bool open = true;
     bool through = true;
+    ClausesByKey earlier;
     for (Statement* s = first; s; s = s->Next()) {
         if (!IsClause(s) || pass == 0 || pass == 3) {
             s->SetFlow(pass);
             continue;
         }
         auto* clause = static_cast<StmtConditional*>(s);
-        const int32_t outcome = !open ? 1 : pass == 1 ? ClauseOutcome(clause) : clause->Outcome();
+        const int32_t outcome = !open      ? 1
+                                : pass == 1 ? ClauseOutcome(clause, earlier)
+                                            : clause->Outcome();
         if (outcome == 0) open = false;
         if (outcome != 1) {
             const bool clauseThrough = clause->SetFlow(pass);
@@ -192,6 +205,8 @@ bool StmtIf::FlowClauses(int32_t pass) {
         } else {
             clause->SetReachedMark(true);
         }
+        if (pass == 1 && open && clause->Condition())
+            earlier[clause->Condition()->SameAsKey()].push_back(clause);
     }
     if (pass == 1) fallsThrough = through;
     if (pass != 3) return pass == 0 || fallsThrough;
@@ -205,6 +220,16 @@ bool StmtIf::FlowClauses(int32_t pass) {
             if (IsClause(s)) s->SetUsed(true);
     }
     return EndPassThree();
+}
+
+void StmtIf::MarkClausesAfterTaken() {
+    bool taken = false;
+    for (Statement* s = first; s; s = s->Next()) {
+        if (!IsClause(s)) continue;
+        auto* clause = static_cast<StmtConditional*>(s);
+        clause->followsTaken = taken;
+        taken = taken || clause->IsAlwaysTaken();
+    }
 }
 
 void StmtIf::Dump(FILE* file, int32_t indent) {
@@ -253,12 +278,6 @@ bool StmtConditional::SameCondition(const StmtConditional* other) const {
 bool StmtConditional::ConverseCondition(const StmtConditional* other) const {
     return condition && other->condition && negated != other->negated &&
            condition->SameAs(other->condition);
-}
-
-bool StmtConditional::FollowsAlwaysTaken() const {
-    for (Statement* s = Prev(); s; s = s->Prev())
-        if (IsClause(s) && static_cast<StmtConditional*>(s)->IsAlwaysTaken()) return true;
-    return false;
 }
 
 Statement* StmtConditional::EndOfIf() const { return block ? block->EndStatement() : nullptr; }

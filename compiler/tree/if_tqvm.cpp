@@ -15,6 +15,7 @@ void StmtIf::GenerateCode(CodeGen* gen, Code* out) {
         return;
     }
     Statement::GenerateCode(gen, out);
+    MarkClausesAfterTaken();
     Block::GenerateCode(gen, out);
 }
 

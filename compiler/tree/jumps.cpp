@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "compiler/core/stmtlist.h"
 #include "compiler/core/block.h"
 #include "compiler/core/errlist.h"
 #include "common/util/strings.h"
@@ -135,7 +136,7 @@ bool StmtLabel::UnreachableWarningOn(uint32_t lastLine) const {
 bool StmtLabel::LabelUsed() const { return label && label->IsReferenced(); }
 
 void StmtLabel::AddGotoRef(Statement* jump) {
-    if (jump) gotos.Add(jump, true);
+    if (jump) gotos.Add(jump);
     if (label) label->MarkUsed();
     if (block) {
         block->CountLabelRef(true, true);
@@ -155,7 +156,7 @@ void StmtLabel::RemoveGotoRef(Statement* jump) {
 bool StmtLabel::TargetedFromOutside(Block* scope) const {
     if (!LabelUsed()) return false;
     for (int32_t i = 0; i < gotos.Count(); i++) {
-        Block* from = gotos.At(i)->GetBlock();
+        Block* from = static_cast<Statement*>(gotos.GetAt(i))->GetBlock();
         if (!from || from->CommonScope(scope) != scope) return true;
     }
     return false;

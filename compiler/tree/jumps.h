@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "compiler/core/stmtlist.h"
+#include "compiler/core/containers.h"
 #include "compiler/tree/statement.h"
 
 class Label;
@@ -73,11 +73,11 @@ public:
     void RemoveGotoRef(Statement* jump);
     bool TargetedFromOutside(Block* scope) const;
     Label* GetLabel() const { return label; }
-    const StmtList& Gotos() const { return gotos; }
 
 private:
     Label* label;
-    StmtList gotos;
+    // The jumps to the label, each once: n GoTo statements file in time linear in n.
+    UniquePtrList gotos;
 };
 
 // What an End statement closes.

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <typeinfo>
 
 #include "common/util/numbers.h"
@@ -490,6 +492,17 @@ bool ExprTerm::SameAs(Expression* other) {
         if (!argument || !argument->SameAs(term->GetArg(i))) return false;
     }
     return true;
+}
+
+// A real's value is left out: 0.0 and -0.0 are the same value in other bits.
+uint64_t ExprTerm::SameAsKey() const {
+    uint64_t key = MixKey(ExprKindTerm, static_cast<uint64_t>(termClass));
+    if (termClass == TermString)
+        return MixKey(key, std::hash<std::string_view>{}(
+                               std::string_view(value.text, static_cast<size_t>(textLength))));
+    if (IsRealValue(termClass)) return key;
+    if (IsLiteralClass(termClass)) return MixKey(key, value.word);
+    return MixKey(key, reinterpret_cast<uintptr_t>(symbol));
 }
 
 namespace {

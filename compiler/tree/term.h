@@ -113,6 +113,7 @@ public:
     bool IsIdentityConst(int32_t kind, int32_t type) override;
     bool IsUnitConst(bool negative) override;
     bool SameAs(Expression* other) override;
+    uint64_t SameAsKey() const override;
     bool HasCall() const override;
     void CheckCallsLeftOut() override;
     bool IsSimpleOperand() override;

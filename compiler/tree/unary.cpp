@@ -408,6 +408,11 @@ bool ExprUnary::SameAs(Expression* other) {
     return operand && theirs && operand->SameAs(theirs);
 }
 
+uint64_t ExprUnary::SameAsKey() const {
+    const uint64_t key = MixKey(ExprKindUnary, static_cast<uint64_t>(op));
+    return operand ? MixKey(key, operand->SameAsKey()) : key;
+}
+
 bool NamesVariable(Expression* e, Symbol* variable) {
     return e && variable && e->Kind() == ExprKindTerm && e->GetSymbol() == variable &&
            static_cast<ExprTerm*>(e)->ArgCount() == 0;

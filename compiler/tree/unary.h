@@ -25,6 +25,7 @@ public:
     bool Fold(int32_t wanted, int32_t mode) override;
     int32_t Operator() const override;
     bool SameAs(Expression* other) override;
+    uint64_t SameAsKey() const override;
     bool IsIncrementOf(Symbol* variable) override;
     bool IsDecrementOf(Symbol* variable) override;
     void SetBoolValue(bool flag) override;

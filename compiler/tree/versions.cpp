@@ -308,11 +308,13 @@ void PhiSources::Replace(int32_t at, VarVersion* version) {
     index.Added(items, count, version);
 }
 
-void PhiSources::RemoveAt(int32_t at) {
-    if (at < 0 || static_cast<uint32_t>(at) >= count) return;
-    index.Removed(items[at]);
-    std::copy(items + at + 1, items + count, items + at);
-    count--;
+void PhiSources::RemoveAt(int32_t at) { RemoveRange(at, 1); }
+
+void PhiSources::RemoveRange(int32_t at, int32_t n) {
+    if (at < 0 || n <= 0 || static_cast<uint32_t>(at) + static_cast<uint32_t>(n) > count) return;
+    for (int32_t i = at; i < at + n; i++) index.Removed(items[i]);
+    std::copy(items + at + n, items + count, items + at);
+    count -= static_cast<uint32_t>(n);
 }
 
 // Built by hand: the flow passes ask for these keys on every assignment and read.
@@ -376,6 +378,16 @@ void StmtPhi::RemoveSource(int32_t index) {
     VarVersion* source = sources.At(index);
     sources.RemoveAt(index);
     if (sourcesHeld) source->RemoveRef();
+}
+
+// A use given back may drop definitions and change this phi again, so held sources go
+// one at a time, each out of the list before its use is given back.
+void StmtPhi::KeepFirstAndLastSources() {
+    if (sourcesHeld) {
+        while (sources.Count() > 2) RemoveSource(1);
+    } else if (sources.Count() > 2) {
+        sources.RemoveRange(1, sources.Count() - 2);
+    }
 }
 
 void StmtPhi::RebuildSources(const std::function<void()>& addSources) {

@@ -148,6 +148,8 @@ public:
     void Replace(int32_t at, VarVersion* version);
     // The sources behind the index move up one place.
     void RemoveAt(int32_t at);
+    // The n sources from the index on go; those behind move up in one step.
+    void RemoveRange(int32_t at, int32_t n);
 
 private:
     static constexpr uint32_t FirstCapacity = 2;
@@ -180,6 +182,9 @@ public:
     VarVersion* Source(int32_t index) const;
     int32_t SourceCount() const { return sources.Count(); }
     void RemoveSource(int32_t index);
+    // All sources but the first and the last go (a loop's head keeps its entry and its
+    // back edge).
+    void KeepFirstAndLastSources();
     // Pass 3: the sources that addSources gives take the place of the present ones. A
     // source given again keeps its use throughout, and one whose definition was cut
     // stands for the version its path carries, as in the phi's own pass.

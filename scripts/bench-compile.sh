@@ -13,6 +13,10 @@
 # double (SHAPE_SIZES, default 2000 4000 8000 16000), with the growth of the time per
 # doubling (2.0 for a compile that grows linearly, 4.0 for one that grows with the square):
 #   select  one Select Case with n arms
+#   elseif  one If with n ElseIf clauses
+#   exits   a Do loop that n Exit Do statements leave
+#   gotos   n GoTo statements to one label
+#   globals n module variables, each set and read in one procedure
 #   chain   n statements x = x * i + 1 in one procedure, x and i known constants
 #   sum     one assignment of a sum of n terms, continued over n lines
 #   terms   one assignment of a sum of n variables, continued over n lines
@@ -107,6 +111,13 @@ shape_program() {
             }
             exit
         }
+        if (shape == "globals") {
+            for (k = 0; k < n; k++) printf "Private g%d As Integer\n", k
+            print "Public Sub Main()\n    Dim x As Integer, y As Integer\n    y = CInt(Timer)"
+            for (k = 0; k < n; k++) printf "    g%d = y + %d\n    x = x + g%d\n", k, k % 100, k
+            print "    Debug.Print CStr(x)\nEnd Sub"
+            exit
+        }
         # The sums of one term over continued lines, by shape.
         term["terms"] = "i"; term["products"] = "i*i"; term["negated"] = "-i"; term["not"] = "Not i"
         print "Public Sub Main()"
@@ -116,6 +127,20 @@ shape_program() {
             print "    Select Case y"
             for (k = 0; k < n; k++) printf "    Case %d\n        x = %d\n", k, k * 3
             print "    End Select"
+        } else if (shape == "elseif") {
+            print "    y = CInt(Timer)\n    If y = 0 Then\n        x = 0"
+            for (k = 1; k < n; k++) printf "    ElseIf y = %d Then\n        x = %d\n", k, k * 3
+            print "    End If"
+        } else if (shape == "exits") {
+            print "    y = CInt(Timer)\n    Do"
+            for (k = 0; k < n; k++)
+                printf "        If y = %d Then\n            x = %d\n            Exit Do\n        End If\n", k, k * 3
+            print "        y = y - 1\n    Loop"
+        } else if (shape == "gotos") {
+            print "    y = CInt(Timer)"
+            for (k = 0; k < n; k++)
+                printf "    If y = %d Then\n        x = %d\n        GoTo Done\n    End If\n", k, k * 3
+            print "Done:"
         } else if (shape == "chain") {
             print "    x = 1\n    i = 3"
             for (k = 0; k < n; k++) print "    x = x * i + 1"
@@ -173,7 +198,7 @@ longest() {
     *) echo 999999999 ;;
     esac
 }
-for shape in ${SHAPES:-select chain sum terms products negated or not calls callees}; do
+for shape in ${SHAPES:-select elseif exits gotos globals chain sum terms products negated or not calls callees}; do
     previous="" previousTq="" previousAvr=""
     for n in ${SHAPE_SIZES:-2000 4000 8000 16000}; do
         [ "$n" -gt "$(longest "$shape")" ] && continue

@@ -1111,9 +1111,7 @@ void Procedure::NewVersionsAtCall(Statement* statement, Expression* expression) 
         Variable* variable = record->GetVariable();
         VarVersion* version =
             statement ? statement->NewVersion(variable, false) : VersionOf(variable, 0);
-        if (!version) continue;
-        version->SetDefiningStatement(statement);
-        version->SetJoinStatement(statement);
+        if (version) version->SetMadeByCall(statement);
     }
 }
 
@@ -1135,8 +1133,7 @@ VarVersion* Procedure::NewVersionForArg(ExprTerm* term, bool unknown) {
     }
     if (unknown) {
         version->SetState(VersionUnknown, this);
-        version->SetDefiningStatement(term->GetStatement());
-        version->SetJoinStatement(term->GetStatement());
+        version->SetMadeByCall(term->GetStatement());
     }
     return version;
 }

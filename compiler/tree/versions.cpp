@@ -160,6 +160,15 @@ VarVersion* VarVersion::Resolve() {
     return found;
 }
 
+// A call's version is no store of its statement: its reads neither keep nor release what
+// the statement itself reads and stores (an element stored with a call in its index
+// stays while the version the call made of a module-level variable goes unread).
+void VarVersion::SetMadeByCall(Statement* statement) {
+    defining = statement;
+    join = statement;
+    byCall = 1;
+}
+
 // The first use brings the defining statement to life (again): an assignment counts
 // the uses of its value, a phi those of its sources. A version that stands for another
 // shares that version's definition, which only that version's own uses govern.
@@ -168,7 +177,7 @@ void VarVersion::AddRef() {
     released = 0;
     if (standsFor)
         standsFor->AddRef();
-    else if (defining)
+    else if (defining && !byCall)
         defining->OnReachable();
 }
 
@@ -178,7 +187,7 @@ void VarVersion::RemoveRef() {
         released = 1;
         if (standsFor)
             standsFor->RemoveRef();
-        else if (defining)
+        else if (defining && !byCall)
             defining->OnUnreachable();
     }
 }

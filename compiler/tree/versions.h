@@ -68,6 +68,9 @@ public:
     void SetDefiningStatement(Statement* statement) { defining = statement; }
     Statement* JoinStatement() const { return join; }
     void SetJoinStatement(Statement* statement) { join = statement; }
+    // The statement whose call made this version: a non-local variable the routine may
+    // change, or an argument passed by reference.
+    void SetMadeByCall(Statement* statement);
     bool IsReleased() const { return released != 0; }
     VarVersion* Next() const { return next; }
     void SetNext(VarVersion* version) { next = version; }
@@ -102,7 +105,9 @@ private:
     uint8_t pinned;
     uint8_t ownsValue = 0;
     uint8_t released = 0;
-    uint8_t live = 0;
+    uint8_t live : 1 = 0;
+    // Made by a call in its defining statement, not stored by it (SetMadeByCall).
+    uint8_t byCall : 1 = 0;
 };
 
 // A procedure's record of one variable, keyed by the variable's qualified name: the

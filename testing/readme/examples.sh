@@ -4,7 +4,8 @@
 # fails here until the README is brought up to date. An example is an indented "$ command"
 # line followed by the lines it prints; the sections that hold some run in their order, each
 # from the repository's folder (a scratch copy whose build/ is this build). Lines that need a
-# device (a /dev/tty port) are skipped with what they print. A command that fails shows its
+# device (a /dev/tty port) are skipped with what they print. A blank line within what a
+# command prints belongs to it when more of its lines follow. A command that fails shows its
 # status after its output. Console lines end in CR LF: the CR is dropped.
 #   examples.sh README.md BUILD-DIRECTORY EXAMPLES-DIRECTORY [ELF-FILE]
 set -u
@@ -27,6 +28,7 @@ sections=$(awk -v script="$script" -v expected="$expected" '
     BEGIN { printf "" > script; printf "" > expected }
     /^## / { section = substr($0, 4); started = 0; take = 0; next }
     /^    \$ / {
+        blank = 0
         command = substr($0, 7)
         take = command !~ /\/dev\/tty/
         if (!take) next
@@ -36,8 +38,12 @@ sections=$(awk -v script="$script" -v expected="$expected" '
         print command " || echo \"(status $?)\"" > script
         next
     }
-    /^    / { if (take) print substr($0, 5) > expected; next }
-    { take = 0 }
+    /^    / {
+        if (take) { for (; blank > 0; blank--) print "" > expected; print substr($0, 5) > expected }
+        next
+    }
+    /^$/ { blank++; next }
+    { take = 0; blank = 0 }
 ' "$readme")
 case "$sections" in
 *"First program"*) ;;

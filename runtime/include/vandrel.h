@@ -410,6 +410,8 @@ void vdSendStrN(const char* text, uint16_t n);
 void vdSendPStrN(const char* text, uint16_t n);
 void vdSendCRLF(void);
 void vdSendBoolVal(uint8_t value);
+// The text of a Boolean, in program memory, and its length.
+const char* vdBoolText(uint8_t value, uint8_t* length);
 void vdSendByteVal(uint8_t value);
 void vdSendWordVal(uint16_t value, uint8_t isSigned);
 void vdSendDwordVal(uint32_t value, uint8_t isSigned);

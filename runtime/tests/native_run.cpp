@@ -22,6 +22,8 @@ std::string LibName(const std::string& device) {
 
 }  // namespace
 
+std::string RuntimeLibraryDir() { return LibraryDir; }
+
 NativeRun BuildAndRunNative(const std::string& directory, const std::vector<std::string>& sources,
                             const std::string& device, unsigned clock, bool multiTask) {
     NativeRun result;

@@ -29,4 +29,7 @@ RunResult RunInSimulator(const std::string& image, const std::string& device, un
 // The stack figure the simulator printed, or -1.
 int SimulatedStackUse(const RunResult& run);
 
+// The runtime library folder the build laid out (build/bin/vdlib).
+std::string RuntimeLibraryDir();
+
 }  // namespace vdtest

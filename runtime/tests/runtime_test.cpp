@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <sstream>
 
 #include "runtime/tests/native_run.h"
 #include "testing/support/files.h"
@@ -151,6 +153,33 @@ TEST(RuntimeTest, FlashWritesOutsideTheBootSectionFailToLink) {
                                    "boot section"),
               std::string::npos)
         << result.buildLog;
+}
+
+// Every member of every runtime archive the build ships keeps its constant data in Flash:
+// .rodata lies in RAM on these chips, and would link the start-up loop that copies it
+// there into every program that uses the member (variables with a first value are .data,
+// and need that loop by right).
+TEST(RuntimeTest, ArchivesKeepTheirConstantsInFlash) {
+    int archives = 0;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(vdtest::RuntimeLibraryDir())) {
+        if (entry.path().extension() != ".a") continue;
+        archives++;
+        vdtest::RunResult dump = vdtest::RunProgram({"avr-objdump", "-h", entry.path().string()});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        std::istringstream lines(dump.out);
+        std::string line, member;
+        while (std::getline(lines, line)) {
+            if (line.find(":     file format") != std::string::npos) member = line;
+            std::istringstream words(line);
+            std::string index, name, size;
+            if (!(words >> index >> name >> size)) continue;
+            const bool constant = name.rfind(".rodata", 0) == 0;
+            EXPECT_FALSE(constant && std::stoul(size, nullptr, 16) != 0)
+                << entry.path().filename().string() << ", " << member << ": " << name;
+        }
+    }
+    EXPECT_GT(archives, 0);
 }
 
 }  // namespace

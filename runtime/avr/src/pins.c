@@ -24,42 +24,43 @@ uint8_t vdGetPortBit(uint8_t pin) {
 #if !defined(__AVR_XMEGA__)
 // The input register of port n (A is 0); null for a port the device does not have.
 static volatile uint8_t* InputRegister(uint8_t port) {
-    switch (port) {
+    // A table in Flash: the one gcc would make of a switch lies in RAM.
+    static volatile uint8_t* const inputs[12] PROGMEM = {
 #ifdef PINA
-    case 0: return &PINA;
+        [0] = &PINA,
 #endif
 #ifdef PINB
-    case 1: return &PINB;
+        [1] = &PINB,
 #endif
 #ifdef PINC
-    case 2: return &PINC;
+        [2] = &PINC,
 #endif
 #ifdef PIND
-    case 3: return &PIND;
+        [3] = &PIND,
 #endif
 #ifdef PINE
-    case 4: return &PINE;
+        [4] = &PINE,
 #endif
 #ifdef PINF
-    case 5: return &PINF;
+        [5] = &PINF,
 #endif
 #ifdef PING
-    case 6: return &PING;
+        [6] = &PING,
 #endif
 #ifdef PINH
-    case 7: return &PINH;
+        [7] = &PINH,
 #endif
 #ifdef PINJ
-    case 9: return &PINJ;
+        [9] = &PINJ,
 #endif
 #ifdef PINK
-    case 10: return &PINK;
+        [10] = &PINK,
 #endif
 #ifdef PINL
-    case 11: return &PINL;
+        [11] = &PINL,
 #endif
-    default: return 0;
-    }
+    };
+    return port < 12 ? (volatile uint8_t*)pgm_read_ptr(&inputs[port]) : 0;
 }
 
 volatile uint8_t* vdPinInput(uint8_t pin, uint8_t* mask) {
@@ -72,10 +73,10 @@ volatile uint8_t* vdPinInput(uint8_t pin, uint8_t* mask) {
 // or input (2) register of the pin's port. The chips this library serves have no pull-up
 // registers of their own (3).
 volatile uint8_t* vdGetPortAddress(uint8_t pin, uint8_t kind) {
-    static const uint8_t aboveInput[] = {2, 1, 0};
     uint8_t mask;
     volatile uint8_t* input = vdPinInput(pin, &mask);
-    return input && kind < sizeof aboveInput ? input + aboveInput[kind] : &vdNoPortRegister;
+    // The port's registers lie in the order input, direction, output.
+    return input && kind < 3 ? input + (2 - kind) : &vdNoPortRegister;
 }
 #endif
 

@@ -27,7 +27,21 @@ void vdSendCRLF(void) {
     vdSendByte('\n');
 }
 
-void vdSendBoolVal(uint8_t value) { vdSendStr(value ? "True" : "False"); }
+// The texts of a Boolean lie in Flash: a program with no initialised data of its own links
+// no start-up loop that copies data into RAM.
+static const char TrueText[] PROGMEM = "True";
+static const char FalseText[] PROGMEM = "False";
+
+const char* vdBoolText(uint8_t value, uint8_t* length) {
+    *length = value ? 4 : 5;
+    return value ? TrueText : FalseText;
+}
+
+void vdSendBoolVal(uint8_t value) {
+    uint8_t length;
+    const char* text = vdBoolText(value, &length);
+    vdSendPStrN(text, length);
+}
 
 // Each digit counts how often its power of ten goes into what is left, the highest first:
 // no division, whose library routine would cost more flash than the table.

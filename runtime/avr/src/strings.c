@@ -682,10 +682,12 @@ float vdStrToFloat(vdString_t text, uint8_t* ok) {
 // Two lower-case hexadecimal digits per byte of the value's size, the most significant
 // first.
 vdString_t vdCstrHex(uint32_t value, uint8_t size) {
-    static const char digits[] = "0123456789abcdef";
     char* chars;
     vdString_t text = NewValue((uint16_t)(2 * size), &chars);
-    for (uint8_t i = text.len; i-- > 0; value >>= 4) chars[i] = digits[value & 15];
+    for (uint8_t i = text.len; i-- > 0; value >>= 4) {
+        const uint8_t digit = value & 15;
+        chars[i] = (char)(digit < 10 ? '0' + digit : 'a' - 10 + digit);
+    }
     return text;
 }
 

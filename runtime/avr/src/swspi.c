@@ -34,8 +34,8 @@ uint8_t vdSwSpiOn(void) { return sw.clock.out != 0; }
 void vdSwSpiSetUp(uint8_t setting) {
     vdDrive(sw.clock, setting & VD_SPI_POLARITY);
     // Half of the divisors 4, 16, 64 and 128, in loops of four cycles.
-    static const uint8_t halfBits[4] = {0, 2, 8, 16};
-    sw.halfBit = halfBits[setting & 3] >> (setting & VD_SPI_DOUBLE ? 1 : 0);
+    static const uint8_t halfBits[4] PROGMEM = {0, 2, 8, 16};
+    sw.halfBit = pgm_read_byte(&halfBits[setting & 3]) >> (setting & VD_SPI_DOUBLE ? 1 : 0);
 }
 
 static void HalfBit(void) {

@@ -151,15 +151,17 @@ static void PullUp(volatile uint8_t* in, uint8_t mask) {
 // Three interrupts a bit at the speed: the smallest prescaler whose count fits.
 static void StartTimer(uint32_t speed) {
     const uint32_t rate = speed * 3;
-    static const uint8_t codes[] = {VD_SWUART_SELECT_8, VD_SWUART_SELECT_64,
-                                    VD_SWUART_SELECT_256};
-    static const uint16_t divisors[] = {8, 64, 256};
+    static const uint8_t codes[] PROGMEM = {VD_SWUART_SELECT_8, VD_SWUART_SELECT_64,
+                                            VD_SWUART_SELECT_256};
+    static const uint16_t divisors[] PROGMEM = {8, 64, 256};
     for (uint8_t i = 0; i < 3; i++) {
-        const uint32_t count = (VD_DWORD_VAL(vd_cpuFreq) / divisors[i] + rate / 2) / rate;
-        if (codes[i] && count >= 1 && count <= 256) {
+        const uint8_t code = pgm_read_byte(&codes[i]);
+        const uint32_t count =
+            (VD_DWORD_VAL(vd_cpuFreq) / pgm_read_word(&divisors[i]) + rate / 2) / rate;
+        if (code && count >= 1 && count <= 256) {
             VD_TIMER(VD_SWUART_TIMER, STOP)();
             VD_TIMER(VD_SWUART_TIMER, MASK) |= _BV(VD_TIMER(VD_SWUART_TIMER, ENABLE));
-            VD_TIMER(VD_SWUART_TIMER, START)(codes[i], (uint8_t)(count - 1));
+            VD_TIMER(VD_SWUART_TIMER, START)(code, (uint8_t)(count - 1));
             return;
         }
     }

@@ -4,14 +4,15 @@
 #include "vandrel.h"
 #include <string.h>
 
-// The identity bytes, the rest of the buffer zeros.
+// The identity bytes (in program memory, as all constant data of this library), the rest of
+// the buffer zeros.
 static void PutBytes(void* buffer, uint8_t size, const uint8_t* bytes, uint8_t count) {
     memset(buffer, 0, size);
-    memcpy(buffer, bytes, count < size ? count : size);
+    memcpy_P(buffer, bytes, count < size ? count : size);
 }
 
 void vdDeviceSig(void* buffer, uint8_t size) {
-    const uint8_t signature[] = {VD_SIGNATURE};
+    static const uint8_t signature[] PROGMEM = {VD_SIGNATURE};
     PutBytes(buffer, size, signature, sizeof signature);
 }
 
@@ -19,7 +20,7 @@ void vdDeviceSig(void* buffer, uint8_t size) {
 void vdDeviceId(void* buffer, uint8_t size) { vdDeviceSig(buffer, size); }
 
 void vdVersionInfo(void* buffer, uint8_t size) {
-    const uint8_t version[] = {(uint8_t)(VANDREL_INCLUDE_VERSION >> 16),
+    static const uint8_t version[] PROGMEM = {(uint8_t)(VANDREL_INCLUDE_VERSION >> 16),
                                (uint8_t)(VANDREL_INCLUDE_VERSION >> 8),
                                (uint8_t)VANDREL_INCLUDE_VERSION,
                                VD_SIGNATURE};

@@ -3,7 +3,9 @@
 #include "vandrel.h"
 
 vdString_t vdBoolToString(uint8_t value) {
-    return value ? vdMakeString("True", 4, VD_TMP_STR) : vdMakeString("False", 5, VD_TMP_STR);
+    uint8_t length;
+    const char* text = vdBoolText(value, &length);
+    return vdStrConst(text, length, VD_PGM_STR);
 }
 
 static vdString_t DwordText(uint32_t value, uint8_t isSigned) {

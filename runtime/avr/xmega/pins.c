@@ -5,39 +5,40 @@
 
 // The registers of port n; null for a port the device does not have.
 static PORT_t* PortOf(uint8_t port) {
-    switch (port) {
+    // A table in Flash: the one gcc would make of a switch lies in RAM.
+    static PORT_t* const ports[16] PROGMEM = {
 #ifdef PORTA
-    case 0: return &PORTA;
+        [0] = &PORTA,
 #endif
 #ifdef PORTB
-    case 1: return &PORTB;
+        [1] = &PORTB,
 #endif
 #ifdef PORTC
-    case 2: return &PORTC;
+        [2] = &PORTC,
 #endif
 #ifdef PORTD
-    case 3: return &PORTD;
+        [3] = &PORTD,
 #endif
 #ifdef PORTE
-    case 4: return &PORTE;
+        [4] = &PORTE,
 #endif
 #ifdef PORTF
-    case 5: return &PORTF;
+        [5] = &PORTF,
 #endif
 #ifdef PORTH
-    case 7: return &PORTH;
+        [7] = &PORTH,
 #endif
 #ifdef PORTJ
-    case 9: return &PORTJ;
+        [9] = &PORTJ,
 #endif
 #ifdef PORTK
-    case 10: return &PORTK;
+        [10] = &PORTK,
 #endif
 #ifdef PORTQ
-    case 15: return &PORTQ;
+        [15] = &PORTQ,
 #endif
-    default: return 0;
-    }
+    };
+    return port < 16 ? (PORT_t*)pgm_read_ptr(&ports[port]) : 0;
 }
 
 // The port of a pin, its mask and its control register's index.

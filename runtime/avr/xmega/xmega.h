@@ -91,7 +91,11 @@ vdUsartPins_t vdUsartAt(uint8_t position);
 // where the channel is.
 static inline vdUsartPins_t vdUsartOf(uint8_t channel) {
     if (channel == 1) {
-        const vdUsartPins_t console = {&USARTC0, &PORTC, PIN3_bm};
+        // Set field by field: a constant of the whole structure would lie in RAM.
+        vdUsartPins_t console;
+        console.usart = &USARTC0;
+        console.port = &PORTC;
+        console.txMask = PIN3_bm;
         return console;
     }
     return vdUsartAt(vdUsartPosition(channel));

@@ -1,8 +1,8 @@
 #!/bin/bash
 # avrsim as strict as the chip, case by case: what reaches the terminal (standard output),
 # what standard error says of the rest, and the exit status. The images are the test
-# images of this folder, built for the ATmega328P at 16 MHz (startup.c with the tool chain's
-# start-up code, the others without).
+# images of this folder, built for the ATmega328P (loopback.S for the ATmega2560) at 16 MHz
+# (startup.c with the tool chain's start-up code, the others without).
 #   strict.sh AVRSIM IMAGE-DIR
 set -u
 avrsim=$1
@@ -29,6 +29,13 @@ cases=(
     "echo  |-i ab|ab                          |0|"
     "echo  |-c 1000000 -b 9600 -i ab|         |3|avrsim: 2 bytes of input (-i) sent at 9600 baud, the receiver listens at 19231\n$no_port\n$limit"
     "cr_lines|-i ab|one\rtwo\r\nthree\r       |3|avrsim: 2 bytes of input (-i) sent with the receiver off"
+    # Another USART, wired back to itself: a byte sent with its receiver off, or written
+    # with its transmitter off, does not come back.
+    "loopback|-m atmega2560|L                 |3|avrsim: 1 byte sent by USART 1 back to itself with its receiver off\navrsim: 1 byte written to USART 1 with the transmitter off"
+    # Without its .eep the EEPROM is erased, as on a chip; -e writes it (at the ELF's
+    # 0x810000 or at 0).
+    "eeprom  ||\\377                          |0|"
+    "eeprom  |-e $images/a.eep|A              |0|"
     # The stack leaves RAM at either end.
     "stack_fall||                             |4|avrsim: the program ran off its stack at 0x0002: the stack pointer fell to 0x00fe, below RAM, which starts at 0x0100\n$no_port"
     "stack_rise||                             |4|avrsim: the program ran off its stack at 0x0002: the stack pointer rose to 0x0900, past the end of RAM (0x08ff)\n$no_port"
@@ -52,6 +59,8 @@ cases=(
 printf 'TQVM\x01\x00binary\n' > "$images/text.hex"
 head -n 2 "$images/cr_lines.hex" > "$images/cut.hex"
 printf ':0100000000FF\n:01800000FF80\n:00000001FF\n' > "$images/big.hex"
+# The EEPROM's byte 1 holds "A".
+printf ':02000004008179\n:0100010041BD\n:00000001FF\n' > "$images/a.eep"
 # LDI r28,0xFF; LDI r29,0x21; OUT SPH,r29; OUT SPL,r28 at the reset vector.
 printf ':08000000CFEFD1E2DEBFCDBF5E\n:00000001FF\n' > "$images/other_stack.hex"
 

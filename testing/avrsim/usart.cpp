@@ -13,16 +13,22 @@ bool SameSpeed(double rate, double terminal) {
     return std::fabs(rate - terminal) <= SpeedTolerance * terminal;
 }
 
+// The frame the terminal sends and reads: 8 data bits, no parity (the stop bits do not
+// matter to a receiver).
+constexpr const char* TerminalFrame = "8 data bits and no parity";
+
 // One port: its module in the simulator, and its control register as the program wrote it
 // (the simulator's copy starts with the transmitter on, where the chip's starts at 0).
 // On the chips whose UBRRH shares its address with UCSRC, the divisor's high bits are
-// those of the last write there with URSEL clear.
+// those of the last write there with URSEL clear, and the frame that of the last with
+// URSEL set (the chip's reset value, 8 data bits, before any).
 struct Usarts::Port {
     Usarts* owner = nullptr;
     avr_uart_t* module = nullptr;
     uint8_t control = 0;
     bool sharedHigh = false;
     uint8_t high = 0;
+    uint8_t sharedFrame = 0x86;
     avr_irq_t* in = nullptr;
     // The simulator's own handling of a write of the data register.
     avr_io_write_t send = nullptr;
@@ -39,6 +45,15 @@ struct Usarts::Port {
         const bool doubled = (avr->data[module->u2x.reg] >> module->u2x.bit) & 1;
         return static_cast<double>(avr->frequency) / ((doubled ? 8.0 : 16.0) * (divisor + 1));
     }
+
+    // The frame UCSZn (with UCSZn2) and UPMn give, as the terminal's is named.
+    std::string Frame(const avr_t* avr) const {
+        const uint8_t c = sharedHigh ? sharedFrame : avr->data[module->r_ucsrc];
+        const unsigned size = ((c >> module->ucsz.bit) & 3) + 5 + (On(module->ucsz2) ? 4 : 0);
+        static const char* const parities[] = {"no parity", "no parity", "even parity",
+                                               "odd parity"};
+        return std::to_string(size > 9 ? 9 : size) + " data bits and " + parities[(c >> 4) & 3];
+    }
 };
 
 namespace {
@@ -50,7 +65,11 @@ void ControlWrite(avr_t* avr, avr_io_addr_t addr, uint8_t v, void* param) {
 
 // UCSRC and UBRRH at one address: URSEL (bit 7) set writes UCSRC.
 void SharedHighWrite(avr_t* avr, avr_io_addr_t addr, uint8_t v, void* param) {
-    if (!(v & 0x80)) static_cast<Usarts::Port*>(param)->high = v & 0x0F;
+    auto& port = *static_cast<Usarts::Port*>(param);
+    if (v & 0x80)
+        port.sharedFrame = v;
+    else
+        port.high = v & 0x0F;
     avr->data[addr] = v;
 }
 
@@ -134,6 +153,10 @@ void Usarts::Output(struct avr_irq_t*, uint32_t value, void* param) {
                          std::to_string(self.baud_));
         return;
     }
+    if (const std::string frame = port.Frame(self.avr_); frame != TerminalFrame) {
+        self.losses_.Add("sent in frames of " + frame + ", the terminal reads " + TerminalFrame);
+        return;
+    }
     self.console_.Put(static_cast<unsigned char>(value & 0xFF));
 }
 
@@ -156,6 +179,9 @@ avr_cycle_count_t Usarts::TypeNext(avr_t* avr, avr_cycle_count_t when, void* par
     } else if (const double rate = port->Rate(avr); !SameSpeed(rate, self.baud_)) {
         self.losses_.Add("of input (-i) sent at " + std::to_string(self.baud_) +
                          " baud, the receiver listens at " + Baud(rate));
+    } else if (const std::string frame = port->Frame(avr); frame != TerminalFrame) {
+        self.losses_.Add(std::string("of input (-i) sent in frames of ") + TerminalFrame +
+                         ", the receiver reads " + frame);
     } else {
         avr_raise_irq(port->in, byte);
     }

@@ -1,6 +1,6 @@
 // The chip's hardware serial ports as strict as the chip: a byte leaves a port only while
-// its transmitter is on, and reaches the terminal only at the terminal's speed; a byte
-// reaches a port only while its receiver is on. The console's port (USART 0, or USART 1 on
+// its transmitter is on, and reaches the terminal only at the terminal's speed and frame
+// (8 data bits, no parity); a byte reaches a port only while its receiver is on. The console's port (USART 0, or USART 1 on
 // a chip without USART 0) talks to the terminal, at -b's speed; every other port is wired
 // back to itself. What a chip would not have carried is counted in the losses.
 #pragma once

@@ -25,6 +25,8 @@ cases=(
     "fast  |-b 2000000|hi                     |0|"
     "fast  |-b 1960000|hi                     |0|"
     "fast  |-b 1940000|                       |3|avrsim: 2 bytes sent at 2000000 baud, the terminal listens at 1940000"
+    # The frame: the terminal reads 8 data bits without parity.
+    "parity|-b 19200|                         |3|avrsim: 2 bytes sent in frames of 8 data bits and even parity, the terminal reads 8 data bits and no parity"
     # Input reaches the port only at its speed and while its receiver is on.
     "echo  |-i ab|ab                          |0|"
     "echo  |-c 1000000 -b 9600 -i ab|         |3|avrsim: 2 bytes of input (-i) sent at 9600 baud, the receiver listens at 19231\n$no_port\n$limit"

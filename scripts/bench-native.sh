@@ -11,8 +11,8 @@
 # hello, are measured for their size only); the script fails when one does not, or when a
 # build or run fails. A kernel's first line "' vandrel: OPTIONS" gives the compiler
 # options of its Vandrel side beyond the chip and its clock (as in testing/programs). A
-# program that opens the console ("Option ConsoleSpeed") gets a second row with its sign-on
-# off, since the C peers print none.
+# program that signs on as it opens the console gets a second row with its sign-on off,
+# since the C peers print none; the lines compared leave the sign-on out.
 #
 # With --sizes the script prints, in place of that table, where the flash and RAM of each
 # kernel's two images go: by source (start-up, console, clock, heap, tasks, strings, numbers,
@@ -226,6 +226,12 @@ sizes() {
     echo
 }
 
+# printed DIR/SIDE: the lines the side's image printed, without the sign-on that a
+# Vandrel program sends as its console opens: the C peers send none.
+printed() {
+    sed '1{/^Vandrel\r$/d}' "$WORK/$1.out"
+}
+
 # table_row DIR [LABEL]: the row of the speed and size table of the images in $WORK/DIR
 # (a kernel's, or a variant of it); the ratios of a kernel that runs go to $LOGS.
 table_row() {
@@ -238,7 +244,7 @@ table_row() {
         ccycles=-
         ;;
     *)
-        cmp -s "$WORK/$1/vandrel.out" "$WORK/$1/c.out" ||
+        cmp -s <(printed "$1/vandrel") "$WORK/$1/c.out" ||
             fail "$1 prints other lines than its C peer:" "$WORK/$1/vandrel.out" "$WORK/$1/c.out"
         [ "$vcycles" != none ] && [ "$ccycles" != none ] ||
             fail "$1 does not write GPIOR0 twice" /dev/null
@@ -271,7 +277,7 @@ for kernel in $KERNELS; do
         sizes "$kernel"
     else
         table_row "$kernel"
-        if grep -q "^Option ConsoleSpeed" "$SOURCES/$kernel.bas"; then
+        if [ "$(head -c 7 "$WORK/$kernel/vandrel.out")" = Vandrel ]; then
             build_quiet "$kernel"
             table_row "$kernel/quiet" "$kernel, sign-on off"
         fi

@@ -44,12 +44,15 @@ if [ -x "$BIN/vandrel" ]; then
         echo "== sizes of $name.hex and $name.eep"
         avr-size "$out/$name.hex" "$out/$name.eep"
         if [ "$name" != blink ] && [ -x "$BUILD/tests/avrsim" ]; then
-            # greet.bas reads a line from the console: the simulator types one.
+            # greet.bas reads a line from the console: the simulator types one, at the
+            # console speed the program sets (19200 when it sets none).
             input=$(printf 'Ada\n.')
             input=${input%.}
-            echo "== $BUILD/tests/avrsim -m atmega328p -f 16000000 -i 'Ada<LF>' -e $out/$name.eep $out/$name.hex"
-            "$BUILD/tests/avrsim" -m atmega328p -f 16000000 -i "$input" -e "$out/$name.eep" "$out/$name.hex" ||
-                status=1
+            speed=$(sed -n 's/^Option  *ConsoleSpeed  *\([0-9][0-9]*\).*/\1/ip' "$src")
+            speed=${speed:-19200}
+            echo "== $BUILD/tests/avrsim -m ATmega328P -f 16000000 -b $speed -i 'Ada<LF>' -e $out/$name.eep $out/$name.hex"
+            "$BUILD/tests/avrsim" -m ATmega328P -f 16000000 -b "$speed" -i "$input" -e "$out/$name.eep" \
+                "$out/$name.hex" || status=1
         fi
     done
     # A misspelt device, to show how the compiler refuses: the error is expected.

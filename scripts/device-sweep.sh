@@ -132,14 +132,13 @@ sweep_one() {
         output=$("$TQVMRUN" "$dir/sweep.tqb" 2>"$dir/run.err")
         status=$?
     else
+        # The simulator takes a chip's device name; a TQ model runs as its chip.
         local mcu=at$chip clock hex="$dir/sweep.hex"
-        [ "$kind" = "AVR chip" ] && mcu=$(echo "$name" | tr 'A-Z' 'a-z')
-        if ! "$AVRSIM" -l "$mcu" 2>/dev/null; then
-            mcu=at$chip
-            if ! "$AVRSIM" -l "$mcu" 2>/dev/null; then
-                echo "$name|built|"
-                return
-            fi
+        [ "$kind" = "AVR chip" ] && mcu=$name
+        "$AVRSIM" -l "$mcu" || mcu=at$chip
+        if ! "$AVRSIM" -l "$mcu"; then
+            echo "$name|built|"
+            return
         fi
         # A TQ model's image is its record file; the linked program is the work folder's.
         if [ ! -f "$hex" ]; then
@@ -147,10 +146,12 @@ sweep_one() {
         fi
         clock=$CLOCK
         [ "$kind" != "AVR chip" ] && clock=$(sed -n 's/^F_CPU = //p' "$dir/work/sweep.mak")
+        # The terminal listens at the console speed the program leaves at its default.
         local pin=()
         [ $console = pin ] && pin=(-p B1)
         runner=simavr
-        output=$("$AVRSIM" -m "$mcu" -f "$clock" -c 200000000 "${pin[@]}" "$hex" 2>"$dir/run.err")
+        output=$("$AVRSIM" -m "$mcu" -f "$clock" -b 19200 -c 200000000 "${pin[@]}" "$hex" \
+            2>"$dir/run.err")
         status=$?
     fi
     output=$(printf '%s\n' "$output" | tr -d '\r' | grep -v '^Vandrel$')

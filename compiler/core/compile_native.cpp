@@ -162,6 +162,7 @@ int32_t Compiler::CompileNative(Procedure* entry, const char* projectName, const
         if (s->Kind() == SymProcedure || s->Kind() == SymMethod)
             static_cast<Procedure*>(s)->CollectLinkSyms(&linkSymbols);
     }
+    device->NoteConsoleUse(&linkSymbols);
     if (TargetIsAVR()) {
         const int32_t errors = CheckIsrs();
         if (errors) return errors;

@@ -35,6 +35,14 @@ class TextLine;
 class SourceReader;
 class Symbol;
 
+// The files written beside a native AVR image, each opened by the writer and committed
+// by its caller: the EEPROM's ".eep" and, beside a record file, the program as Intel HEX
+// (".hex") that a simulator loads.
+struct ImageSideFiles {
+    OutputFile* eeprom;
+    OutputFile* hex;
+};
+
 // Identifier name styles.
 enum NameStyle : int32_t { NameStyleBasic = 0, NameStyleC = 1, NameStyleExtended = 2 };
 
@@ -498,11 +506,14 @@ public:
     char* ResolveGeneratedName(const char* text, uint32_t address, bool wantName);
     int32_t WriteLibraryInclude(const char* libraryPath, const char* includePath);
     // Device images (nativeimagefile.cpp).
-    // eeprom: where the ".eep" beside an AVR image is written, for the caller to commit;
-    // null: it is committed at once.
+    // side: where the files beside an AVR image are written, for the caller to commit;
+    // null: they are committed at once.
     int32_t WriteNativeImage(FILE* file, const char* outputPath, bool raw,
-                             OutputFile* eeprom = nullptr);
-    int32_t WriteTqcFile(FILE* file, const char* outputPath, OutputFile* eeprom);
+                             ImageSideFiles* side = nullptr);
+    int32_t WriteTqcFile(FILE* file, const char* outputPath, ImageSideFiles& side);
+    void WriteProgramHex(FILE* file);
+    bool OpenBesideImage(OutputFile& side, const char* outputPath, const char* extension,
+                         const char* what);
     void WriteTqcRecord(FILE* file, char type, uint32_t address, const uint8_t* data,
                         uint32_t length, bool oneLine);
 
@@ -512,7 +523,7 @@ public:
                     int32_t mode, bool library);
     int32_t WriteOutput(const char* projectName, FILE* stream, const char* outputName,
                         const char* entryName, bool systemLibrary, bool library,
-                        OutputFile* eeprom = nullptr);
+                        ImageSideFiles* side = nullptr);
     void WriteApiFile(FILE* stream, const char* entryName, int32_t width);
     void WriteMapFile(FILE* stream, int32_t codeType);
     void WriteCallLists(FILE* stream, bool calledBy, bool calls);

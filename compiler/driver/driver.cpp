@@ -87,10 +87,11 @@ int WriteOutputs(FILE* stream, RunSettings& s, const char* project, const char* 
         return 1;
     }
     int errors = 0;
+    ImageSideFiles side{&s.eepromFile, &s.hexFile};
     if (s.outputFile.IsOpen())
         errors += compiler->WriteOutput(project, s.outputFile.Stream(), s.outputName, entry,
                                         s.mode == RunSystemLibrary, s.createLibrary != 0,
-                                        &s.eepromFile);
+                                        &side);
     if (!errors && compiler->TargetIsAVR() && !s.noMap)
         errors += WriteMap(stream, s, project, codeType);
     return errors;
@@ -106,6 +107,7 @@ int CommitOutputs(FILE* stream, RunSettings& s) {
     const Pending outputs[] = {
         {s.outputFile, "Error: can't create output file \"%s\"\n"},
         {s.eepromFile, "Error: can't create output file \"%s\"\n"},
+        {s.hexFile, "Error: can't create output file \"%s\"\n"},
         {s.mapFile, "Error: can't create map file \"%s\"\n"},
         {s.listingFile, "Error: can't create listing file \"%s\"\n"},
         {s.apiOutput, "Error: can't open \"%s\" for writing\n"},
@@ -216,7 +218,7 @@ int RunCompile(FILE* stream, RunSettings* settings) {
 }
 
 void DiscardOutputs(RunSettings& s) {
-    for (OutputFile* file : {&s.outputFile, &s.eepromFile, &s.mapFile, &s.listingFile,
-                             &s.apiOutput, &s.deviceParamFile})
+    for (OutputFile* file : {&s.outputFile, &s.eepromFile, &s.hexFile, &s.mapFile,
+                             &s.listingFile, &s.apiOutput, &s.deviceParamFile})
         file->Discard();
 }

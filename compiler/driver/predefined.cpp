@@ -107,7 +107,7 @@ OptionValue DeviceValue(const Compiler* c, const Device* d, int32_t id) {
     case IdConsoleChannel: return Number(d->consoleChannel);
     case IdConsolePin: return Number(static_cast<uint32_t>(d->consolePin));
     case IdComChannels: return Number(d->commChannels);
-    case IdConsoleOpen: return Boolean(d->ConsoleOnSerialPort());
+    case IdConsoleOpen: return Boolean(d->ConsoleOnSerialPortWhenUsed());
     case IdPortPinEncoding: return Boolean(c->PortPinEncoding());
     case IdTargetDevice: return Text(d->name);
     case IdFamily: return p ? Text(p->FamilyName(true)) : OptionValue();

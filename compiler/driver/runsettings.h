@@ -39,6 +39,7 @@ struct RunSettings {
     OutputFile mapFile;
     OutputFile outputFile;
     OutputFile eepromFile;  // the ".eep" beside a native image
+    OutputFile hexFile;     // the ".hex" beside a native record file
     OutputFile apiOutput;
     FILE* errorFile = nullptr;   // standard error unless --error=<file>
     OutputFile parseTreeFile;    // not open: standard error

@@ -53,16 +53,19 @@ uint8_t Scramble(uint8_t byte, uint32_t address, uint32_t position) {
 }  // namespace
 
 int32_t Compiler::WriteNativeImage(FILE* file, const char* outputPath, bool raw,
-                                   OutputFile* eeprom) {
+                                   ImageSideFiles* side) {
     if (!file) return 0;
     if (raw) {
         std::fwrite(programImage.image.data, 1, programImage.image.length, file);
         return 0;
     }
-    if (eeprom) return WriteTqcFile(file, outputPath, eeprom);
-    OutputFile own;
-    const int32_t errors = WriteTqcFile(file, outputPath, &own);
-    return own.Commit() ? errors : errors + 1;
+    if (side) return WriteTqcFile(file, outputPath, *side);
+    OutputFile eeprom, hex;
+    ImageSideFiles own{&eeprom, &hex};
+    int32_t errors = WriteTqcFile(file, outputPath, own);
+    for (OutputFile* written : {&eeprom, &hex})
+        if (written->IsOpen() && !written->Commit()) errors++;
+    return errors;
 }
 
 void Compiler::WriteTqcRecord(FILE* file, char type, uint32_t address, const uint8_t* data,
@@ -99,7 +102,35 @@ void Compiler::WriteTqcRecord(FILE* file, char type, uint32_t address, const uin
     std::fwrite(line.data(), 1, static_cast<size_t>(end - line.data()), file);
 }
 
-int32_t Compiler::WriteTqcFile(FILE* file, const char* outputPath, OutputFile* eeprom) {
+// The program and its boot block as Intel HEX, the form of a chip without the standard
+// boot loader.
+void Compiler::WriteProgramHex(FILE* file) {
+    const Code& program = programImage.image;
+    uint32_t segment = 0;
+    HexLineBuffer out(file);
+    WriteHexRange(out, program.data, program.length, 0, segment);
+    if (bootBlockImage.image.length)
+        WriteHexRange(out, bootBlockImage.image.data, bootBlockImage.image.length,
+                      bootBlockImage.image.base, segment);
+    WriteHexEnd(out);
+    out.Flush();
+}
+
+// A file beside the image, named like it with another extension, opened for the caller
+// to commit; false (and an error) when it cannot be made. An image written into a device
+// or a pipe has no place beside it, and an image of that very name takes its place:
+// nothing is opened then and the answer is true.
+bool Compiler::OpenBesideImage(OutputFile& side, const char* outputPath, const char* extension,
+                               const char* what) {
+    if (!outputPath || WrittenInPlace(outputPath)) return true;
+    OwnedStr path(ReplaceExtension(nullptr, outputPath, extension));
+    if (path && std::strcmp(path.get(), outputPath) == 0) return true;
+    if (path && side.Open(path.get())) return true;
+    Error(MsgError, "can't create %s file \"%s\"", what, path ? path.get() : "");
+    return false;
+}
+
+int32_t Compiler::WriteTqcFile(FILE* file, const char* outputPath, ImageSideFiles& side) {
     if (!file || !device) return 0;
     const Code& program = programImage.image;
     if (!TargetIsAVR()) {
@@ -122,24 +153,10 @@ int32_t Compiler::WriteTqcFile(FILE* file, const char* outputPath, OutputFile* e
                                     : nullptr;
     const uint32_t page = FlashPageSize() ? FlashPageSize() : 128;
 
-    if (!device->UsesStdBootloader()) {
+    // The EEPROM's image: the system area, the user area when it is initialised and the
+    // build's EEPROM data.
+    auto writeEeprom = [&](FILE* eep) {
         uint32_t segment = 0;
-        HexLineBuffer out(file);
-        WriteHexRange(out, program.data, program.length, 0, segment);
-        if (bootBlockImage.image.length)
-            WriteHexRange(out, bootBlockImage.image.data, bootBlockImage.image.length,
-                          bootBlockImage.image.base, segment);
-        WriteHexEnd(out);
-        out.Flush();
-        // An image written into a device or a pipe has no place beside it for the EEPROM.
-        if (!outputPath || WrittenInPlace(outputPath)) return 0;
-        OwnedStr eepPath(ReplaceExtension(nullptr, outputPath, ".eep"));
-        if (!eepPath || !eeprom->Open(eepPath.get())) {
-            Error(MsgError, "can't create EEPROM file \"%s\"", eepPath ? eepPath.get() : "");
-            return 1;
-        }
-        FILE* eep = eeprom->Stream();
-        segment = 0;
         HexLineBuffer eepOut(eep);
         WriteHexRange(eepOut, persistBytes, system, 0, segment);
         if (userInit && userEnd > system)
@@ -149,8 +166,20 @@ int32_t Compiler::WriteTqcFile(FILE* file, const char* outputPath, OutputFile* e
                           segment);
         WriteHexEnd(eepOut);
         eepOut.Flush();
+    };
+    if (!device->UsesStdBootloader()) {
+        WriteProgramHex(file);
+        if (!OpenBesideImage(*side.eeprom, outputPath, ".eep", "EEPROM")) return 1;
+        if (side.eeprom->IsOpen()) writeEeprom(side.eeprom->Stream());
         return 0;
     }
+    // A record file is for the device's boot loader; a simulator loads the same program
+    // and EEPROM from the Intel HEX files beside it.
+    if (!OpenBesideImage(*side.hex, outputPath, ".hex", "Intel HEX") ||
+        !OpenBesideImage(*side.eeprom, outputPath, ".eep", "EEPROM"))
+        return 1;
+    if (side.hex->IsOpen()) WriteProgramHex(side.hex->Stream());
+    if (side.eeprom->IsOpen()) writeEeprom(side.eeprom->Stream());
 
     std::fputs("// TQC\n", file);
     std::fprintf(file, "// Target Device:    %s\n", device->name);

@@ -112,9 +112,9 @@ void WritePersistentRange(HexLineBuffer& out, Code& buffer, int type, uint32_t s
 
 int32_t Compiler::WriteOutput(const char*, FILE* stream, const char* outputName,
                               const char* entryName, bool systemLibrary, bool library,
-                              OutputFile* eeprom) {
+                              ImageSideFiles* side) {
     if (codeGen && IsCCodeType(codeGen->mode))
-        return WriteNativeImage(stream, outputName, library, eeprom);
+        return WriteNativeImage(stream, outputName, library, side);
     return WriteTqvmImage(stream, entryName, systemLibrary);
 }
 

@@ -300,14 +300,14 @@ void SelectConsoleRoutines(const Device& device, SymbolFixes& fixes,
     // An AVR program signs on only where its start-up opens the console for output.
     const bool signsOn = UsesFeature(usedFeatures, "signOn") &&
                          (!IsAvr(device) || device.consolePin || device.ConsoleSendsAtStart());
-    if (signsOn || UsesFeature(usedFeatures, "dbgPrint") || UsesFeature(usedFeatures, "Arduino")) {
+    if (signsOn || Device::SendsToConsole(usedFeatures)) {
         if (device.debugChannel < 0 || IsAvr(device))
             snprintf(name, sizeof name, "vdSendByte%s", kind);
         else
             snprintf(name, sizeof name, "vdDbgChar");
         fixes.Select("vdSendByte", name);
     }
-    if (UsesFeature(usedFeatures, "getChar") && device.consoleChannel) {
+    if (Device::ReadsConsole(usedFeatures) && device.consoleChannel) {
         snprintf(name, sizeof name, "vdGetChar%s", kind);
         fixes.Select("vdGetChar", name);
     }

@@ -477,11 +477,38 @@ bool Device::CheckSerialChannel(uint32_t channel, uint32_t use) const {
            (use == SerialHardware && !software);
 }
 
-bool Device::ConsoleOnSerialPort() const {
+bool Device::ConsoleOnSerialPort() const { return ConsoleOnSerialPortAt(consoleSpeedSet); }
+
+bool Device::ConsoleOnSerialPortWhenUsed() const {
+    return ConsoleOnSerialPortAt(consoleSpeedSet || OpensConsoleWhenUsed());
+}
+
+void Device::NoteConsoleUse(const StringList* usedFeatures) {
+    if (!consoleSpeedSet && OpensConsoleWhenUsed() &&
+        (SendsToConsole(usedFeatures) || ReadsConsole(usedFeatures)))
+        consoleSpeedSet = true;
+}
+
+bool Device::SendsToConsole(const StringList* usedFeatures) {
+    return UsesFeature(usedFeatures, "dbgPrint") || UsesFeature(usedFeatures, "Arduino");
+}
+
+bool Device::ReadsConsole(const StringList* usedFeatures) {
+    return UsesFeature(usedFeatures, "getChar");
+}
+
+// A non-TQ AVR chip's console speed counts only once set; before that, only the console
+// on a hardware serial port opens at the default speed, and only for a program that uses it.
+bool Device::ConsoleOnSerialPortAt(bool speedSet) const {
     if (consolePin) return false;
-    if (!isTQDevice && processor && processor->IsAVR() && !consoleSpeedSet) return false;
+    if (!isTQDevice && processor && processor->IsAVR() && !speedSet) return false;
     if (!consoleSpeed) return false;
     return rxQueueSize || txQueueSize;
+}
+
+bool Device::OpensConsoleWhenUsed() const {
+    return !isTQDevice && processor && processor->IsAVR() &&
+           CheckSerialChannel(consoleChannel, SerialHardware);
 }
 
 bool Device::ConsoleOpensAtStart() const {

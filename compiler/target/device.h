@@ -158,6 +158,17 @@ public:
     static bool IsValidSwUartSpeed(uint32_t baud);
     bool CheckSerialChannel(uint32_t channel, uint32_t use) const;
     bool ConsoleOnSerialPort() const;
+    // A non-TQ AVR chip opens a console on its hardware serial port for a program that
+    // prints to or reads it, at the default speed when the program set none (a real chip's
+    // port sends and receives nothing unopened), and links none of it for any other
+    // program: what ConsoleOnSerialPort will say for a program that uses the console, and
+    // the default speed taken as set once the program is known to use it.
+    bool ConsoleOnSerialPortWhenUsed() const;
+    void NoteConsoleUse(const StringList* usedFeatures);
+    // Whether the program's routines send to the console (Debug.Print, the Arduino
+    // mode's serial output) or read it.
+    static bool SendsToConsole(const StringList* usedFeatures);
+    static bool ReadsConsole(const StringList* usedFeatures);
     // The smallest console queue; a smaller one is none.
     static constexpr uint32_t MinConsoleQueue = 10;
     // Whether the program's start-up opens the console on a hardware port, and whether
@@ -231,6 +242,8 @@ private:
     // The row of a pin number or, for a pin code, of a usable row.
     const DevicePinInfo* UsableRow(uint32_t pin) const;
     void ApplyModelOverrides();
+    bool ConsoleOnSerialPortAt(bool speedSet) const;
+    bool OpensConsoleWhenUsed() const;
 };
 
 // Euclid's algorithm; a zero argument gives the other one.

@@ -1,9 +1,10 @@
-// avrsim: runs an AVR image in the simulator for tests. The console (USART 0, or USART 1 on
-// a chip without USART 0, or with -p a pin that the program drives as a serial line at the
-// -b speed, 19200 unless given) goes to standard output byte for byte; the run ends when
-// the program stops the processor (interrupts off and asleep), which is how a native
-// program ends. Every other serial port is wired back to itself: what it sends, it
-// receives. The supply and reference voltages are 5 V; analog input n reads
+// avrsim: runs an AVR image in the simulator for tests, as strict as the chip where the
+// simulator by itself would forgive. The console (USART 0, or USART 1 on a chip without
+// USART 0, or with -p a pin that the program drives as a serial line) is a terminal at the
+// -b speed, 19200 unless given: what reaches it goes to standard output byte for byte
+// (usart.cpp, pin_console.cpp). The run ends when the program stops the processor
+// (interrupts off and asleep), which is how a native program ends. Every other serial port
+// is wired back to itself: what it sends, it receives. The supply and reference voltages are 5 V; analog input n reads
 // 300 * (n + 1) mV, so that each channel tells itself apart.
 // Port B bit 0 (timer 1's capture pin on the ATmega328P) carries a square wave from the
 // start: 100 us high, then 300 us low. A wire runs from port D bit 6 to port D bit 5 (the
@@ -27,10 +28,8 @@
 #include <simavr/avr_adc.h>
 #include <simavr/avr_eeprom.h>
 #include <simavr/avr_ioport.h>
-#include <simavr/avr_uart.h>
 #include <simavr/sim_avr.h>
 #include <simavr/sim_cycle_timers.h>
-#include <simavr/sim_hex.h>
 #include <simavr/sim_irq.h>
 #include <simavr/sim_time.h>
 
@@ -47,10 +46,15 @@
 #include "testing/support/terminal_lines.h"
 
 #include "bus.h"
+#include "chips.h"
 #include "control_lines.h"
 #include "filter.h"
 #include "i2c.h"
+#include "image.h"
+#include "losses.h"
+#include "pin_console.h"
 #include "spi.h"
+#include "usart.h"
 #include "x10.h"
 
 // The simulator library keeps parts of a processor it has finished with; those are not
@@ -75,13 +79,18 @@ constexpr const char* UsageText =
     "       avrsim -l MCU\n";
 
 constexpr const char* HelpText =
-    "Runs an AVR program's Flash image in the simulator; the chip's first serial port (USART 1\n"
-    "on a chip without USART 0) is its console: what the program sends goes to standard\n"
-    "output byte for byte.\n"
-    "  -m MCU              the chip, named as avr-gcc names it (atmega328p, atmega2560)\n"
+    "Runs an AVR program's Flash image in the simulator, as the chip would run it; the chip's\n"
+    "first serial port (USART 1 on a chip without USART 0) is its console, and a terminal at\n"
+    "-b BAUD listens to it: what reaches the terminal goes to standard output byte for byte.\n"
+    "  -m MCU              the chip, as the compiler names it, in any case (ATmega328P,\n"
+    "                      attiny84A; a die revision ending in A runs as the chip without)\n"
     "  -f HZ               the chip's clock in Hz (the build's clockFreq)\n"
-    "  -e EEPROM.hex       the EEPROM's contents (the build's .eep file)\n"
-    "  -i TEXT             what the console receives, from 1 ms after the start\n"
+    "  -e EEPROM.hex       the EEPROM's contents (the build's .eep file); without it the\n"
+    "                      EEPROM is erased (every byte 0xFF), as on a chip whose .eep was\n"
+    "                      not written\n"
+    "  -i TEXT             what the terminal types, a byte a frame at its speed from 1 ms\n"
+    "                      after the start\n"
+    "  -b BAUD             the terminal's speed (default 19200)\n"
     "  -c MAX-CYCLES       the cycle limit (default 2000000000: 125 s of a 16 MHz\n"
     "                      chip's time, which takes the simulator about a minute)\n"
     "  -s                  print \"stack: N\" on standard error: the most bytes of stack used\n"
@@ -90,17 +99,40 @@ constexpr const char* HelpText =
     "  -t ADDRESS          print \"cycles: N\" on standard error: the cycles between the\n"
     "                      first two writes of the I/O register at ADDRESS\n"
     "  -p PORT-BIT         the console is also the pin (such as B1), idle high, 8 data\n"
-    "                      bits, 1 stop bit, at -b BAUD (default 19200)\n"
+    "                      bits, 1 stop bit, read by the terminal at -b BAUD\n"
     "  -l MCU              only tell whether the simulator has the chip: status 0 if so,\n"
     "                      else 1\n"
     "  -h, --help          this text\n"
+    "As on the chip, a hardware serial port sends a byte only while its transmitter is on,\n"
+    "and the terminal reads it only when the port's divisor (UBRRn with U2Xn) gives -b's\n"
+    "speed within 2.5 %; a port takes what the terminal types (-i) only while its receiver\n"
+    "is on at that speed. A console on a pin must keep -b's bit times within the same\n"
+    "share, and end each frame with its stop bit. Every other serial port is wired back to\n"
+    "itself, under the same rule. What the terminal did not get, standard error tells once\n"
+    "at the end: how many bytes, and why.\n"
+    "The image must be an Intel HEX file for the chip: a file of another kind, or one whose\n"
+    "size, vector table or start-up stack belongs to another chip, is refused. A program\n"
+    "whose stack pointer leaves RAM stops there.\n"
     "A run ends when the program stops the processor (interrupts off and asleep), as a\n"
     "program ends, or at the cycle limit: a program that loops for ever, or that waits for\n"
     "console input that -i does not give, runs until the limit, and standard error says so\n"
     "(on a terminal also once, after 10 s of the chip's time, that the program runs on).\n"
     "On a terminal a line ended by a carriage return alone (PBasic's DEBUG ... CR) is shown\n"
-    "on a line of its own. Exit status: 0 the program ended, 2 the cycle limit ended the\n"
-    "run, 1 a bad command line or image, or a crash.\n";
+    "on a line of its own.\n"
+    "Exit status: 0 the program ended; 1 a bad command line, or an image that is not an AVR\n"
+    "Flash image or is another chip's; 2 the cycle limit ended the run; 3 bytes were lost\n"
+    "between the program and the terminal (sent with the transmitter off or at another\n"
+    "speed, typed while the receiver was off or at another speed); 4 the program crashed or\n"
+    "ran off its stack.\n";
+
+// The exit statuses of the help text.
+enum ExitStatus {
+    ExitEnded = 0,
+    ExitBadRun = 1,
+    ExitCycleLimit = 2,
+    ExitLost = 3,
+    ExitCrashed = 4,
+};
 
 struct Options {
     const char* mcu = nullptr;
@@ -195,124 +227,48 @@ bool AttachStopwatch(avr_t* avr, long address, Stopwatch& w) {
     return true;
 }
 
-// Flash chunks go to program memory; the EEPROM file's chunks to the EEPROM.
-bool LoadHex(avr_t* avr, const char* path, bool eeprom) {
-    ihex_chunk_p chunks = nullptr;
-    const int count = read_ihex_chunks(path, &chunks);
-    if (count < 0) {
-        std::fprintf(stderr, "avrsim: cannot read \"%s\"\n", path);
+// Reads an image file; false, having said why, when it is not Intel HEX. `what` names the
+// kind of image the file should be.
+bool ReadImage(const char* path, const char* what, avrsim::HexImage& image) {
+    std::string error;
+    if (avrsim::ReadHex(path, image, error)) return true;
+    std::fprintf(stderr, "avrsim: \"%s\" is not %s: %s\n", path, what, error.c_str());
+    return false;
+}
+
+// Loads the Flash image; false, having said why, when it is not one or is another chip's.
+bool LoadFlash(avr_t* avr, const std::string& chip, const char* path) {
+    avrsim::HexImage image;
+    if (!ReadImage(path, "an AVR Flash image (an Intel HEX file)", image)) return false;
+    const std::string foreign = avrsim::ForeignImage(avr, chip, image);
+    if (!foreign.empty()) {
+        std::fprintf(stderr, "avrsim: \"%s\" may be an image for another chip than the %s: %s\n",
+                     path, chip.c_str(), foreign.c_str());
         return false;
     }
-    for (int i = 0; i < count; i++) {
-        if (eeprom) {
-            avr_eeprom_desc_t d{};
-            d.ee = chunks[i].data;
-            d.offset = chunks[i].baseaddr & 0xFFFF;
-            d.size = chunks[i].size;
-            avr_ioctl(avr, AVR_IOCTL_EEPROM_SET, &d);
-        } else {
-            avr_loadcode(avr, chunks[i].data, chunks[i].size, chunks[i].baseaddr);
+    for (auto& [address, bytes] : image)
+        avr_loadcode(avr, bytes.data(), static_cast<uint32_t>(bytes.size()), address);
+    return true;
+}
+
+// Loads the EEPROM's contents; its addresses may carry the ELF's 0x810000 offset.
+bool LoadEeprom(avr_t* avr, const std::string& chip, const char* path) {
+    avrsim::HexImage image;
+    if (!ReadImage(path, "an EEPROM image (an Intel HEX file)", image)) return false;
+    for (auto& [address, bytes] : image) {
+        const uint32_t offset = address & 0xFFFF;
+        if (offset + bytes.size() > avr->e2end + 1u) {
+            std::fprintf(stderr, "avrsim: \"%s\" reaches past the end of the %s's EEPROM\n", path,
+                         chip.c_str());
+            return false;
         }
-        std::free(chunks[i].data);
+        avr_eeprom_desc_t d{};
+        d.ee = bytes.data();
+        d.offset = static_cast<uint16_t>(offset);
+        d.size = static_cast<uint32_t>(bytes.size());
+        avr_ioctl(avr, AVR_IOCTL_EEPROM_SET, &d);
     }
-    std::free(chunks);
     return true;
-}
-
-void ConsoleByte(struct avr_irq_t*, uint32_t value, void* param) {
-    static_cast<vdtest::TerminalLines*>(param)->Put(static_cast<unsigned char>(value & 0xFF));
-}
-
-// The console's USART: '0', or '1' on a chip that has only USART 1 (the USB parts).
-char ConsolePort(avr_t* avr) {
-    return avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT) ? '0' : '1';
-}
-
-// The simulator's own console printing and its sleep while the program polls are off:
-// the test wants the bytes as sent.
-void TakeConsole(avr_t* avr, vdtest::TerminalLines& console) {
-    const char port = ConsolePort(avr);
-    uint32_t flags = 0;
-    avr_ioctl(avr, AVR_IOCTL_UART_GET_FLAGS(port), &flags);
-    flags &= ~(AVR_UART_FLAG_STDIO | AVR_UART_FLAG_POLL_SLEEP);
-    avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS(port), &flags);
-    avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ(port), UART_IRQ_OUTPUT);
-    if (out) avr_irq_register_notify(out, ConsoleByte, &console);
-}
-
-// A console on a pin: each frame's bits are read in their middles, from the falling edge
-// of its start bit on.
-struct PinConsole {
-    explicit PinConsole(vdtest::TerminalLines& out) : console(out) {}
-    vdtest::TerminalLines& console;
-    avr_t* avr = nullptr;
-    avr_irq_t* pin = nullptr;
-    avr_cycle_count_t bitCycles = 0;
-    bool receiving = false;
-    int bit = 0;
-    uint8_t byte = 0;
-};
-
-avr_cycle_count_t PinConsoleSample(avr_t*, avr_cycle_count_t when, void* param) {
-    auto& c = *static_cast<PinConsole*>(param);
-    const bool high = c.pin->value != 0;
-    if (c.bit < 8) {
-        c.byte = static_cast<uint8_t>((c.byte >> 1) | (high ? 0x80 : 0));
-        c.bit++;
-        return when + c.bitCycles;
-    }
-    // The stop bit: a frame without one is no byte.
-    if (high) c.console.Put(c.byte);
-    c.receiving = false;
-    return 0;
-}
-
-void PinConsoleEdge(struct avr_irq_t*, uint32_t value, void* param) {
-    auto& c = *static_cast<PinConsole*>(param);
-    if (value || c.receiving) return;
-    c.receiving = true;
-    c.bit = 0;
-    c.byte = 0;
-    avr_cycle_timer_register(c.avr, c.bitCycles + c.bitCycles / 2, PinConsoleSample, &c);
-}
-
-bool AttachPinConsole(avr_t* avr, const Options& o, PinConsole& c) {
-    c.avr = avr;
-    c.pin = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ(o.pinPort), o.pinBit);
-    if (!c.pin) {
-        std::fprintf(stderr, "avrsim: the chip has no pin %c%d\n", o.pinPort, o.pinBit);
-        return false;
-    }
-    c.bitCycles = (o.frequency + o.baud / 2) / o.baud;
-    avr_irq_register_notify(c.pin, PinConsoleEdge, &c);
-    return true;
-}
-
-// The console's input, given to the port at once: the port takes it in at its speed.
-avr_cycle_count_t ConsoleInput(avr_t* avr, avr_cycle_count_t, void* param) {
-    avr_irq_t* in = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ(ConsolePort(avr)), UART_IRQ_INPUT);
-    for (const char* p = static_cast<const char*>(param); in && *p; p++)
-        avr_raise_irq(in, static_cast<uint8_t>(*p));
-    return 0;
-}
-
-// A byte a port other than the console's sends comes back into it.
-void Loopback(struct avr_irq_t*, uint32_t value, void* param) {
-    avr_raise_irq(static_cast<avr_irq_t*>(param), value & 0xFF);
-}
-
-void WireBack(avr_t* avr) {
-    for (char port : {'1', '2', '3'}) {
-        if (port == ConsolePort(avr)) continue;
-        avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ(port), UART_IRQ_OUTPUT);
-        avr_irq_t* in = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ(port), UART_IRQ_INPUT);
-        if (!out || !in) continue;
-        uint32_t flags = 0;
-        avr_ioctl(avr, AVR_IOCTL_UART_GET_FLAGS(port), &flags);
-        flags &= ~(AVR_UART_FLAG_STDIO | AVR_UART_FLAG_POLL_SLEEP);
-        avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS(port), &flags);
-        avr_irq_register_notify(out, Loopback, in);
-    }
 }
 
 void SetAnalog(avr_t* avr) {
@@ -471,10 +427,12 @@ void AttachOneWire(avr_t* avr, OneWireDevice& d) {
 }
 
 // The stack pointer is written a byte at a time, the high byte first: between the two
-// writes it points nowhere the program uses, and is not sampled.
+// writes it points nowhere the program uses, and is not sampled. Whole, it must lie in RAM:
+// at most one byte below its start (a full stack) and not past its end.
 class StackWatch {
 public:
-    explicit StackWatch(std::vector<Region>& regions) : regions_(regions) {}
+    StackWatch(std::vector<Region>& regions, const avr_t* avr)
+        : regions_(regions), ramStart_(avr->ioend + 1u), ramEnd_(avr->ramend) {}
 
     // Before an instruction runs: whether it writes a half of the stack pointer.
     void Before(const avr_t* avr) {
@@ -497,12 +455,33 @@ public:
         const uint16_t sp = static_cast<uint16_t>(avr->data[R_SPL] | (avr->data[R_SPH] << 8));
         for (Region& r : regions_)
             if (sp >= r.low && sp <= r.high && sp < r.lowest) r.lowest = sp;
+        if (sp + 1u < ramStart_ || sp > ramEnd_) offRam_ = true;
     }
+
+    // Says where the stack pointer left RAM; false while it has not.
+    bool ReportOffRam(const avr_t* avr) const {
+        if (!offRam_) return false;
+        const unsigned sp = avr->data[R_SPL] | (avr->data[R_SPH] << 8);
+        if (sp > ramEnd_)
+            std::fprintf(stderr,
+                         "avrsim: the program ran off its stack at 0x%04x: the stack pointer "
+                         "rose to 0x%04x, past the end of RAM (0x%04x)\n",
+                         static_cast<unsigned>(avr->pc), sp, ramEnd_);
+        else
+            std::fprintf(stderr,
+                         "avrsim: the program ran off its stack at 0x%04x: the stack pointer "
+                         "fell to 0x%04x, below RAM, which starts at 0x%04x\n",
+                         static_cast<unsigned>(avr->pc), sp, ramStart_);
+        return true;
+    }
+    bool OffRam() const { return offRam_; }
 
 private:
     std::vector<Region>& regions_;
+    unsigned ramStart_, ramEnd_;
     bool split_ = false;
     bool joined_ = false;
+    bool offRam_ = false;
 };
 
 // simavr sizes an ADIW or SBIW whose constant ends in the bits 11xx as two words (under
@@ -603,38 +582,66 @@ void ReportCycleLimit(const Options& o) {
 
 }  // namespace
 
+// The simulator's core for the chip the command line names; none, having said why, when
+// the simulator lacks it (with -l, silently).
+avr_t* MakeChip(const Options& o, std::string& chip) {
+    chip = avrsim::SimulatorChip(o.mcu);
+    avr_t* avr = chip.empty() ? nullptr : MakeCore(chip.c_str(), !o.listOnly);
+    if (!avr && !o.listOnly)
+        std::fprintf(stderr, "avrsim: the simulator has no chip \"%s\"; it has: %s\n", o.mcu,
+                     avrsim::KnownChips().c_str());
+    return avr;
+}
+
+// A program that wrote to no serial port and was not run with -p may have its console on a
+// pin: the one it drove most, if any, is named.
+void NoteConsolePin(const avrsim::PinWatch& pins) {
+    const std::string pin = pins.Busiest();
+    if (pin.empty())
+        std::fprintf(stderr,
+                     "avrsim: the program wrote to no serial port; if its console is on a pin, "
+                     "-p PORT-BIT reads it (such as -p B1)\n");
+    else
+        std::fprintf(stderr,
+                     "avrsim: the program wrote to no serial port but sent on pin %s; if its "
+                     "console is there, -p %s reads it\n",
+                     pin.c_str(), pin.c_str());
+}
+
 int main(int argc, char** argv) {
     Options o;
     if (AsksForHelp(argc, argv)) {
         std::fputs(UsageText, stdout);
         std::fputs(HelpText, stdout);
-        return 0;
+        return ExitEnded;
     }
     if (!ParseOptions(argc, argv, o)) {
         std::fputs(UsageText, stderr);
         std::fputs("avrsim --help tells the options\n", stderr);
-        return 1;
+        return ExitBadRun;
     }
-    avr_t* avr = MakeCore(o.mcu, !o.listOnly);
-    if (!avr) {
-        if (!o.listOnly) std::fprintf(stderr, "avrsim: unknown processor \"%s\"\n", o.mcu);
-        return 1;
-    }
-    if (o.listOnly) return 0;
+    std::string chip;
+    avr_t* avr = MakeChip(o, chip);
+    if (!avr) return ExitBadRun;
+    if (o.listOnly) return ExitEnded;
     avr->frequency = o.frequency;
     avr->log = 0;
-    if (!LoadHex(avr, o.image, false) || (o.eeprom && !LoadHex(avr, o.eeprom, true))) return 1;
+    if (!LoadFlash(avr, chip, o.image) || (o.eeprom && !LoadEeprom(avr, chip, o.eeprom)))
+        return ExitBadRun;
     avr->pc = 0;
     vdtest::TerminalLines console(stdout);
-    TakeConsole(avr, console);
-    PinConsole pinConsole(console);
-    if (o.pinBit >= 0 && !AttachPinConsole(avr, o, pinConsole)) return 1;
-    if (o.input) avr_cycle_timer_register_usec(avr, 1000, ConsoleInput, const_cast<char*>(o.input));
-    WireBack(avr);
+    avrsim::Losses losses;
+    avrsim::Usarts usarts(avr, o.baud, console, losses);
+    usarts.Attach();
+    avrsim::PinConsole pinConsole(console, losses);
+    if (o.pinBit >= 0 && !pinConsole.Attach(avr, o.pinPort, o.pinBit, o.baud)) return ExitBadRun;
+    avrsim::PinWatch pins;
+    pins.Attach(avr);
+    if (o.input) usarts.Type(o.input);
     SetAnalog(avr);
-    avrsim::AttachFilter(avr, o.mcu);
+    avrsim::AttachFilter(avr, chip.c_str());
     Wave wave;
-    StartWave(avr, o.mcu, wave);
+    StartWave(avr, chip.c_str(), wave);
     Wire(avr);
     WireControlLines(avr);
     avrsim::AttachSpi(avr);
@@ -644,15 +651,16 @@ int main(int argc, char** argv) {
     OneWireDevice oneWire;
     AttachOneWire(avr, oneWire);
     Stopwatch stopwatch;
-    if (o.timer >= 0 && !AttachStopwatch(avr, o.timer, stopwatch)) return 1;
+    if (o.timer >= 0 && !AttachStopwatch(avr, o.timer, stopwatch)) return ExitBadRun;
 
     const uint16_t ramEnd = static_cast<uint16_t>(avr->ramend);
     uint16_t lowest = ramEnd;
-    StackWatch watch(o.regions);
+    StackWatch watch(o.regions, avr);
     SkipFix skipFix;
     int state = cpu_Running;
     uint64_t noteAt = StillRunningNoteAt(o);
-    while (state != cpu_Done && state != cpu_Crashed && avr->cycle < o.maxCycles) {
+    while (state != cpu_Done && state != cpu_Crashed && !watch.OffRam() &&
+           avr->cycle < o.maxCycles) {
         if (avr->cycle >= noteAt) noteAt = NoteStillRunning(o);
         watch.Before(avr);
         skipFix.Before(avr);
@@ -664,6 +672,7 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
     const uint32_t pc = avr->pc;
+    const bool offRam = watch.ReportOffRam(avr);
     avr_terminate(avr);
     if (o.stack) std::fprintf(stderr, "stack: %u\n", static_cast<unsigned>(ramEnd - lowest));
     for (const Region& r : o.regions)
@@ -674,11 +683,16 @@ int main(int argc, char** argv) {
                      static_cast<unsigned long long>(stopwatch.marks[1] - stopwatch.marks[0]));
     else if (o.timer >= 0)
         std::fprintf(stderr, "cycles: none\n");
-    if (state == cpu_Done) return 0;
+    if (o.pinBit >= 0) pinConsole.Finish();
+    losses.Report(stderr);
+    if (!usarts.AnyWritten() && o.pinBit < 0) NoteConsolePin(pins);
+    if (offRam) return ExitCrashed;
     if (state == cpu_Crashed) {
         std::fprintf(stderr, "avrsim: the program crashed at 0x%04x\n", static_cast<unsigned>(pc));
-        return 1;
+        return ExitCrashed;
     }
-    ReportCycleLimit(o);
-    return 2;
+    const bool ended = state == cpu_Done;
+    if (!ended) ReportCycleLimit(o);
+    if (losses.Any()) return ExitLost;
+    return ended ? ExitEnded : ExitCycleLimit;
 }

@@ -320,28 +320,96 @@ std::vector<std::string> LogWarnings(const fs::path& log, const std::vector<std:
     return wrong;
 }
 
+// The text after a map line's label, its leading blanks and, when it is there, the
+// parameter's symbol; empty when no line has the label.
+std::string MapValue(const std::vector<std::string>& map, const std::string& label,
+                     const std::string& symbol) {
+    for (const std::string& line : map) {
+        const size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos || line.compare(start, label.size(), label) != 0)
+            continue;
+        std::istringstream rest(line.substr(start + label.size()));
+        std::string word, value;
+        while (rest >> word)
+            if (word != symbol) value += (value.empty() ? "" : " ") + word;
+        return value;
+    }
+    return "";
+}
+
+// A frequency as the map writes it ("7.3728 MHz") in Hz.
+std::string MapFrequency(const std::string& text) {
+    std::istringstream in(text);
+    double value = 0;
+    std::string unit;
+    if (!(in >> value >> unit)) return "";
+    const double scale = unit == "MHz" ? 1e6 : unit == "KHz" ? 1e3 : 1;
+    return std::to_string(static_cast<long>(value * scale + 0.5));
+}
+
+// The terminal's speed when none is set, as the compiler's.
+constexpr const char* DefaultConsoleSpeed = "19200";
+
+// The speed of the terminal that reads a native program's console (its first hardware
+// serial port): the console speed the program sets ("Option ConsoleSpeed" or "Option
+// Com1Speed", else --console-speed), 19200 without one. A console on another channel
+// leaves that port to the program, which opens it at the default speed.
+std::string TerminalSpeed(const fs::path& program, const std::vector<std::string>& options) {
+    std::string speed = OptionValue(options, "--console-speed");
+    bool elsewhere = false;
+    for (const std::string& line : ReadLines(program.string())) {
+        std::vector<std::string> words = SplitWords(Lower(line));
+        if (words.size() < 3 || words[0] != "option") continue;
+        if (words[1] == "consolespeed" || words[1] == "com1speed")
+            speed = words[2] == "default" ? DefaultConsoleSpeed : words[2];
+        if (words[1] == "console" && words[2].rfind("com", 0) == 0 && words[2] != "com1")
+            elsewhere = true;
+    }
+    return speed.empty() || elsewhere ? DefaultConsoleSpeed : speed;
+}
+
 // How a native image runs in the simulator: the chip and the clock the options name
-// ("--target-device=ATmega328P --device-parameter=clockFreq,16000000").
-std::vector<std::string> SimulatorArguments(const std::vector<std::string>& options) {
+// ("--target-device=ATmega328P --device-parameter=clockFreq,16000000") or, for a TQ
+// model, which names neither, those of its map's device parameters, as its user reads them;
+// and the terminal at the program's console speed.
+std::vector<std::string> SimulatorArguments(const fs::path& program,
+                                            const std::vector<std::string>& options,
+                                            const fs::path& map) {
     std::string clock;
     for (const std::string& option : options) {
         const std::string value = Lower(option);
         const std::string prefix = "--device-parameter=clockfreq,";
         if (value.rfind(prefix, 0) == 0) clock = option.substr(prefix.size());
     }
-    return {"-m", Lower(OptionValue(options, "--target-device")), "-f", clock};
+    const std::string speed = TerminalSpeed(program, options);
+    if (!clock.empty())
+        return {"-m", OptionValue(options, "--target-device"), "-f", clock, "-b", speed};
+    const std::vector<std::string> lines = ReadLines(map.string());
+    return {"-m", MapValue(lines, "Processor", ""), "-f",
+            MapFrequency(MapValue(lines, "Clock Frequency", "F_CPU")), "-b", speed};
+}
+
+// A chip signs on as its start-up opens the console, before the program runs (the TQ
+// devices' interpreter does not): the expectations, shared by both back ends, leave that
+// line out unless they name it.
+void DropSignOn(vdtest::RunResult& run, const Expectations& expected) {
+    const std::string signOn = "Vandrel\r\n";
+    if (run.out.rfind(signOn, 0) == 0 &&
+        (expected.console.empty() || expected.console.front() != "Vandrel"))
+        run.out.erase(0, signOn.size());
 }
 
 // Runs the compiled image: a ".tqb" in the test interpreter, a ".hex" (with its ".eep")
 // in the simulator, either with the console's input when there is any. The interpreter
 // writes its pin changes to trace. Empty with the reason in skipped when neither can run.
-std::optional<vdtest::RunResult> RunImage(const fs::path& scratch, const std::string& stem,
+std::optional<vdtest::RunResult> RunImage(const fs::path& scratch, const fs::path& program,
                                           const fs::path& tqvmrun, const fs::path& avrsim,
                                           const Expectations& expected,
                                           const vdtest::RunOptions& runOptions,
                                           const fs::path& trace, std::string& skipped) {
     std::error_code error;
     const std::vector<std::string>& options = expected.options;
+    const std::string stem = program.stem().string();
     const fs::path tqb = scratch / (stem + ".tqb");
     const fs::path hex = scratch / (stem + ".hex");
     const fs::path eep = scratch / (stem + ".eep");
@@ -351,11 +419,15 @@ std::optional<vdtest::RunResult> RunImage(const fs::path& scratch, const std::st
             return std::nullopt;
         }
         std::vector<std::string> args = {avrsim.string()};
-        for (const std::string& arg : SimulatorArguments(options)) args.push_back(arg);
+        for (const std::string& arg :
+             SimulatorArguments(program, options, scratch / (stem + ".map")))
+            args.push_back(arg);
         if (fs::exists(eep, error)) args.insert(args.end(), {"-e", eep.string()});
         if (!expected.input.empty()) args.insert(args.end(), {"-i", expected.input});
         args.push_back(hex.string());
-        return vdtest::RunProgram(args, runOptions);
+        vdtest::RunResult run = vdtest::RunProgram(args, runOptions);
+        DropSignOn(run, expected);
+        return run;
     }
     if (!fs::exists(tqb, error)) {
         skipped = "no image written";
@@ -467,7 +539,7 @@ int main(int argc, char** argv) {
         std::string skipped;
         const fs::path trace = fs::path(scratch.Path()) / "pins.txt";
         const std::optional<vdtest::RunResult> ran =
-            RunImage(scratch.Path(), program.stem().string(), tqvmrun, avrsim, expected, options,
+            RunImage(scratch.Path(), program, tqvmrun, avrsim, expected, options,
                      trace, skipped);
         if (!ran) {
             std::cout << "console output not checked: " << skipped << "\n";

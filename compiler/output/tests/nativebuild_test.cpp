@@ -27,6 +27,8 @@
 namespace {
 
 const std::string Program = std::string(VANDREL_BIN_DIR) + "/vandrel";
+// A program that prints opens its console at its start, and the chip signs on.
+const std::string SignOn = "Vandrel\r\n";
 
 // Compiles for the ATmega328P at 16 MHz in a directory, with more arguments.
 vdtest::RunResult CompileIn(const vdtest::ScratchDir& dir, std::vector<std::string> arguments) {
@@ -228,7 +230,7 @@ TEST(NativeBuildTest, StackFiguresCoverWhatTheTasksReallyUse) {
     argv.push_back(dir / "tasks.hex");
     const vdtest::RunResult run = vdtest::RunProgram(argv);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "total 82\r\n");
+    EXPECT_EQ(run.out, SignOn + "total 82\r\n");
 
     for (const Stack& s : stacks) {
         SCOPED_TRACE(s.task);
@@ -270,7 +272,7 @@ TEST(NativeBuildTest, EveryModuleIsSetUpOnce) {
     const vdtest::RunResult run =
         vdtest::RunInSimulator(dir / "first.hex", "atmega328p", 16000000, dir / "first.eep");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "[   ]\r\n[hey]\r\n");
+    EXPECT_EQ(run.out, SignOn + "[   ]\r\n[hey]\r\n");
 }
 
 // The tool chain has nothing to warn about in the link of a program with Persistent
@@ -329,7 +331,7 @@ TEST(NativeBuildTest, AModuleNamedLikeALibraryHeaderHidesNoHeader) {
     EXPECT_EQ(log.find("implicit declaration"), std::string::npos) << log;
     const vdtest::RunResult run =
         vdtest::RunInSimulator(dir / "math.hex", "atmega328p", 16000000, dir / "math.eep");
-    EXPECT_EQ(run.out, "0.4794255 1.648721\r\n");
+    EXPECT_EQ(run.out, SignOn + "0.4794255 1.648721\r\n");
 }
 
 // The C text of register reads in expressions: a 16-bit register is read whole, by the

@@ -340,6 +340,55 @@ TEST(Device, ConsoleAndSerial) {
     EXPECT_TRUE(m->ConsoleOnSerialPort());
 }
 
+// A chip's console opens at the default speed for a program that prints to or reads it,
+// as it would with that speed set; a program that never uses it opens none, and a
+// console on a pin, on a software channel or on a chip without a serial port stays closed.
+TEST(Device, ConsoleOpensWhenTheProgramUsesIt) {
+    const struct {
+        const char* device;
+        const char* feature;  // the program's use of the console, or none
+        uint32_t channel;
+        bool pin;
+        bool whenUsed;  // what the predefined ConsoleOpen says
+        bool opens;
+    } cases[] = {
+        {"atmega328P", "dbgPrint", 1, false, true, true},
+        {"atmega328P", "getChar", 1, false, true, true},
+        {"atmega328P", "Arduino", 1, false, true, true},
+        {"atmega328P", nullptr, 1, false, true, false},
+        {"atmega328P", "signOn", 1, false, true, false},
+        {"atmega328P", "dbgPrint", 3, false, false, false},
+        {"atmega328P", "dbgPrint", 0, true, false, false},
+        {"atmega2560", "dbgPrint", 1, false, true, true},
+        {"attiny24", "dbgPrint", 0, false, false, false},
+        {"attiny2313", "dbgPrint", 1, false, true, true},
+        {"TQ24", nullptr, 1, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + (c.feature ? c.feature : "-"));
+        auto d = Make(c.device);
+        ASSERT_NE(d, nullptr);
+        d->consoleChannel = c.channel;
+        if (c.pin) d->consolePin = 9;
+        d->rxQueueSize = 50;  // the queue sizes the settings' check gives
+        d->txQueueSize = 25;
+        EXPECT_EQ(d->ConsoleOnSerialPortWhenUsed(), c.whenUsed);
+        StringList features;
+        if (c.feature) features.Add(c.feature);
+        d->NoteConsoleUse(&features);
+        EXPECT_EQ(d->ConsoleOnSerialPort(), c.opens);
+        EXPECT_EQ(d->consoleSpeed, DefaultConsoleSpeed);
+    }
+    // A speed the program set holds whether it uses the console or not.
+    auto m = Make("atmega328P");
+    m->rxQueueSize = 50;
+    m->SetConsoleSpeed(9600);
+    StringList none;
+    m->NoteConsoleUse(&none);
+    EXPECT_TRUE(m->ConsoleOnSerialPort());
+    EXPECT_EQ(m->consoleSpeed, 9600);
+}
+
 TEST(Device, FlashWriteParams) {
     Compiler compiler("/nonexistent/vandrel");
     auto n = Make("TQ24n");

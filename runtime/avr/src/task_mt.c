@@ -266,9 +266,13 @@ static void TaskEnd(vdTask_t* task) {
 // A task routine's return lands here.
 static void TaskReturn(void) { TaskEnd(vd_curTCB); }
 
+// The main task's record is a ring of one before any interrupt can come: the console's
+// opening enables interrupts before main(), and the clock's tick then walks the ring.
+void vdMainTaskRing(void) __attribute__((naked, used, section(".init6")));
+void vdMainTaskRing(void) { mainTask.next = &mainTask; }
+
 void vdStartMainTask(void) {
     cli();
-    mainTask.next = &mainTask;
     mainTask.status = VD_TASK_READY;
     mainTask.stackEnd = (uint8_t*)(uint16_t)SP;
     sei();

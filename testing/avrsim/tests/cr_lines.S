@@ -4,8 +4,7 @@
 
 .global main
 main:
-    ldi r16, 0x08           ; the transmitter on
-    sts UCSR0B, r16
+    open_console
     ldi r30, lo8(text)
     ldi r31, hi8(text)
 next:

@@ -28,8 +28,7 @@
 
 .global main
 main:
-    ldi r16, 0x08           ; the transmitter on
-    sts UCSR0B, r16
+    open_console
 
     hold 0x02, 0x18         ; mode 14: the top stays
     ldi r24, '0'

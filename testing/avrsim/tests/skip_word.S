@@ -5,8 +5,7 @@
 
 .global main
 main:
-    ldi r16, 0x08           ; the transmitter on
-    sts UCSR0B, r16
+    open_console
     ldi r25, 0x80
 
     ldi r24, '0'            ; bit set: SBRS skips the ADIW

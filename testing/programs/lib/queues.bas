@@ -10,6 +10,7 @@ Private oq(1 To 30) As Byte
 
 Public Sub Main()
     Dim b As Byte, w As Integer, got(1 To 4) As Byte, ok As Boolean, s As String, i As Integer
+    Dim start As Single
     Call OpenQueue(q, 20)
     Debug.Print CStr(GetQueueBufferSize(q)); " "; CStr(GetQueueCount(q)); " "; CStr(StatusQueue(q)) ' expect-console: 11 0 False
     b = 65
@@ -25,8 +26,9 @@ Public Sub Main()
     ' Nothing comes: the wait ends after its half second (the clock's ticks on a native
     ' build) with the flag cleared.
     ok = True
+    start = Timer()
     Call GetQueue(q, b, 1, 0.5, ok)
-    Debug.Print CStr(ok); " "; CStr(Timer() >= 0.5 And Timer() < 0.51) ' expect-console: False True
+    Debug.Print CStr(ok); " "; CStr(Timer() - start >= 0.5 And Timer() - start < 0.51) ' expect-console: False True
 
     ' The data runs on past the end of the queue's room and is taken back in order.
     i = 0

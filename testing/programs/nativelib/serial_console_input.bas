@@ -1,7 +1,6 @@
 ' vandrel: --target-device=TQ24
 ' Console input, a line or a byte at a time: a line ends at its line feed, a carriage
-' return is never part of it, and an empty line reads as one. A native build opens its
-' console (and its receiver) only with a console speed.
+' return is never part of it, and an empty line reads as one.
 ' expect-input: hello world
 ' expect-input: 7x
 ' expect-input:

@@ -18,8 +18,8 @@ End Sub
 
 Public Sub Main()
     done = 0
-    CallTask "Worker", workerStack
     Debug.Print "main waits" ' expect-console: main waits
+    CallTask "Worker", workerStack
     Do While done = 0
         Call Sleep(0.05)
     Loop

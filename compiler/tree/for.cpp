@@ -263,12 +263,10 @@ bool StmtFor::PBasicDirectionAtRunTime() const {
     return !first;
 }
 
+// The end and the step are computed before the start is stored: they read the control's
+// value from before the loop.
 void StmtFor::FlowBounds(int32_t pass) {
-    if (pass == 0) {
-        phiSuspended = 1;
-        startAssign->SetFlow(0);
-        start = startAssign->Value();
-    }
+    if (pass == 0) phiSuspended = 1;
     if (end) end->MarkVarAccess(pass, controlType, 0, this);
     if (end && pass == 0) {
         end = SimplifyExpr(end, controlType);
@@ -292,6 +290,10 @@ void StmtFor::FlowBounds(int32_t pass) {
             if (LanguageMode() != 2) negativeStep = stepValue < 0;
         }
         if (!(OptimizeFlags() & OptUnreachableCode)) zeroStep = 0;
+    }
+    if (pass == 0) {
+        startAssign->SetFlow(0);
+        start = startAssign->Value();
     }
     if (constantStep && IsIntegralType(controlType)) unitStep = stepValue == 1 || stepValue == -1;
     if (pass == 0 && LanguageMode() == 2 && start && constantEnd) {

@@ -190,11 +190,6 @@ int32_t LibFunc::ResultType(ExprList* args) const {
         MinMaxTypes(args, first, second);
         return first;
     }
-    case LibIIf: {
-        // An untyped value chosen beside a typed one takes its type.
-        const int32_t merged = TypeResult(ArgType(args, 1), ArgType(args, 2), true);
-        return merged ? merged : ArgType(args, 1);
-    }
     default: break;
     }
     switch (dataType) {

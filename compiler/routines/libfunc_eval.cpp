@@ -529,7 +529,8 @@ ExprTerm* LibFunc::EvaluateBytes(int32_t id, int32_t wanted, ExprList* args) {
             block, first, IsSignedType(first) ? double(int32_t(result)) : double(result));
     }
     case LibIIf: {
-        // The value chosen takes the type of the choice, an untyped one its own.
+        // The value chosen takes the second value's type: an untyped second value leaves the
+        // result untyped, whichever value is chosen.
         int32_t as = TypeHasAttr(wanted, AttrValue) ? wanted : ResultType(args);
         if (TypeHasAttr(as, AttrLiteral)) as = DtypeAny;
         ExprTerm* condition = ConstArg(args, 0, DtypeBool);
@@ -537,8 +538,8 @@ ExprTerm* LibFunc::EvaluateBytes(int32_t id, int32_t wanted, ExprList* args) {
         ExprTerm* b = ConstArg(args, 2, as);
         if (!condition || !a || !b) return nullptr;
         const ExprTerm& chosen = (condition->Word() & 0xFF) ? *a : *b;
-        if (as == DtypeAny && chosen.TermClass() == TermIntegral)
-            return NewUntypedResult(block, chosen.Word());
+        if (as == DtypeAny && IsIntegralValue(chosen.TermClass()))
+            return NewUntypedResult(block, uint32_t(chosen.IntegralNumber()));
         return new ExprTerm(chosen);
     }
     default: return nullptr;

@@ -578,6 +578,7 @@ int32_t Scanner::ScanHex() {
                 "ampersand");
     } else if (language == LangBasicX && wide && !ampersand) {
         number |= 0xFFFF0000u;
+        value->flags |= TokValueSigned;
     }
     value->integer = static_cast<int32_t>(number);
     valueStored = true;

@@ -252,7 +252,8 @@ void StmtAssign::DropIfUseless() {
         if (!version->IsUsed()) version->AddRef();
         return;
     }
-    const bool droppable = !KeepsStore();
+    // A call among the target's indexes runs whoever reads the element: the store stays.
+    const bool droppable = !KeepsStore() && !IndexHasCall();
     if (!version->IsUsed()) {
         discardValue = value->HasCall();
         targetHasCall = target->TermClass() == TermStrRoutine && target->HasCall();
@@ -269,6 +270,10 @@ void StmtAssign::DropIfUseless() {
     } else {
         discardValue = targetHasCall = 0;
     }
+}
+
+bool StmtAssign::IndexHasCall() const {
+    return target->TermClass() != TermStrRoutine && target->HasCall();
 }
 
 bool StmtAssign::KeepsStore() const {

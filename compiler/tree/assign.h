@@ -46,6 +46,8 @@ public:
     // The store stays whoever reads it: the procedure has a Goto, or the variable
     // outlives the procedure (static, Based or in another memory).
     bool KeepsStore() const;
+    // An index of the target (of it or of a link of it) calls a routine.
+    bool IndexHasCall() const;
     // The assignment stands for the initialization value of a declaration.
     void MarkInitialization() { initialization = 1; }
 

@@ -197,8 +197,14 @@ bool StmtAssign::SetFlow(int32_t state) {
 
 // Pass 0: the value reads the versions current here, the target gets the new version,
 // whose state follows from the value.
+void StmtAssign::BindValueReads() {
+    if (!value || valueBound) return;
+    value->MarkVarAccess(0, TargetType(), 0, block);
+    valueBound = 1;
+}
+
 void StmtAssign::BindVersions(int32_t type) {
-    value->MarkVarAccess(0, type, 0, block);
+    if (!valueBound) value->MarkVarAccess(0, type, 0, block);
     target->MarkVarAccess(0, type, 1, block);
     Variable* variable = AssignedVariable();
     VarVersion* before = variable ? CurrentVersion(variable) : nullptr;

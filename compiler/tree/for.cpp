@@ -263,10 +263,13 @@ bool StmtFor::PBasicDirectionAtRunTime() const {
     return !first;
 }
 
-// The end and the step are computed before the start is stored: they read the control's
-// value from before the loop.
+// The start is computed first, then the end and the step, then the start is stored: the
+// end and the step read the control's value from before the loop.
 void StmtFor::FlowBounds(int32_t pass) {
-    if (pass == 0) phiSuspended = 1;
+    if (pass == 0) {
+        phiSuspended = 1;
+        startAssign->BindValueReads();
+    }
     if (end) end->MarkVarAccess(pass, controlType, 0, this);
     if (end && pass == 0) {
         end = SimplifyExpr(end, controlType);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -250,6 +251,18 @@ bool ParseNumber(const char*& cursor, double& value) {
 int ClassifyReal(double value) {
     int sign = std::signbit(value) ? RealNegative : 0;
     switch (std::fpclassify(value)) {
+    case FP_ZERO: return sign | RealZero;
+    case FP_INFINITE: return sign | RealInfinite;
+    case FP_SUBNORMAL: return sign | RealDenormal;
+    case FP_NAN: return sign | RealNaN;
+    default: return sign | RealNormal;
+    }
+}
+
+int ClassifySingle(double value) {
+    const int sign = std::signbit(value) ? RealNegative : 0;
+    if (std::isfinite(value) && std::fabs(value) > double(FLT_MAX)) return sign | RealInfinite;
+    switch (std::fpclassify(static_cast<float>(value))) {
     case FP_ZERO: return sign | RealZero;
     case FP_INFINITE: return sign | RealInfinite;
     case FP_SUBNORMAL: return sign | RealDenormal;

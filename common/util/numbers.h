@@ -31,6 +31,9 @@ enum RealClass {
 };
 // The class of a real (bits 0-2) and its sign (bit 7).
 int ClassifyReal(double value);
+// The same for the value held as a Single: past its range it is infinite, below its
+// smallest normal value denormal.
+int ClassifySingle(double value);
 
 // A buffer of this size holds every text FormatReal writes.
 constexpr int RealTextSize = 32;

@@ -84,9 +84,13 @@ Expression* ParserBase::PlacedWhole(Expression* node) const {
 Expression* ParserBase::MakeConstant(int32_t kind, const TokenValue& literal) {
     Block* block = CurrentBlock();
     switch (kind) {
-    case TokInteger:
-        return Placed(
-            ExprTerm::NewConstant(block, DtypeIntegral, static_cast<uint32_t>(literal.integer)));
+    case TokInteger: {
+        // A number written negative keeps its sign; any other is its 32 bits unsigned.
+        const double number = (literal.flags & TokValueSigned)
+                                  ? static_cast<double>(literal.integer)
+                                  : static_cast<double>(static_cast<uint32_t>(literal.integer));
+        return Placed(ExprTerm::NewConstant(block, DtypeIntegral, number));
+    }
     case TokReal: return Placed(ExprTerm::NewConstant(block, DtypeReal, literal.real));
     case TokStringLit:
         return Placed(ExprTerm::NewString(block, literal.text ? literal.text : "", true));

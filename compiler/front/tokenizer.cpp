@@ -188,10 +188,10 @@ private:
         return token;
     }
     void Report(const char* format, const char* text = "");
-    // Reports an integer literal past 32 bits; true then, and it counts as 0.
-    bool OutOfRange(const Digits32& digits) {
-        if (digits.overflow) Report("Integer value overflow");
-        return digits.overflow;
+    // An integer literal past 32 bits is taken modulo 2^32, with a warning.
+    uint32_t Wrapped(const Digits32& digits) {
+        if (digits.overflow) parser->Error(MsgWarning, "Integer value overflow");
+        return digits.value;
     }
 
     TokenValue* value;
@@ -565,7 +565,7 @@ int32_t Scanner::ScanHex() {
     int32_t i = 2;
     Digits32 digits;
     while (IsHexDigit(At(i))) digits.Add(16, HexValue(At(i++)));
-    uint32_t number = OutOfRange(digits) ? 0 : digits.value;
+    uint32_t number = Wrapped(digits);
     const bool ampersand = At(i) == '&';
     consumed = i + (ampersand ? 1 : 0);
     const bool wide = number >= 0x8000 && number <= 0xFFFF;
@@ -578,6 +578,7 @@ int32_t Scanner::ScanHex() {
                 "ampersand");
     } else if (language == LangBasicX && wide && !ampersand) {
         number |= 0xFFFF0000u;
+        value->flags |= TokValueSigned;
     }
     value->integer = static_cast<int32_t>(number);
     valueStored = true;
@@ -606,7 +607,7 @@ int32_t Scanner::ScanBinary() {
             "Underscores in binary constants may only be used to separate groups of binary "
             "digits");
     consumed = i;
-    value->integer = OutOfRange(digits) ? 0 : static_cast<int32_t>(digits.value);
+    value->integer = static_cast<int32_t>(Wrapped(digits));
     valueStored = true;
     parser->SetTokenText(text.c_str(), static_cast<int32_t>(text.size()));
     textStored = true;
@@ -662,7 +663,7 @@ int32_t Scanner::ScanPlainInteger() {
     if (next == '.' || next == '!' || next == '#' || next == 'E' || next == 'e') return TokNone;
     consumed = i;
     valueStored = true;
-    value->integer = OutOfRange(whole) ? 0 : static_cast<int32_t>(whole.value);
+    value->integer = static_cast<int32_t>(Wrapped(whole));
     return TokInteger;
 }
 
@@ -708,7 +709,7 @@ int32_t Scanner::ScanNumber() {
         return TokReal;
     }
     if (!hasExponent) {
-        value->integer = OutOfRange(whole) ? 0 : static_cast<int32_t>(integer);
+        value->integer = static_cast<int32_t>(Wrapped(whole));
         return TokInteger;
     }
     const double scaled = ScaleByTen(integer, digits, exponent);

@@ -126,6 +126,13 @@ enum TokenizeFlags : uint32_t {
     TokKeepEol = 8,
 };
 
+// Marks of an INTEGER token's value.
+enum TokenValueFlags : uint32_t {
+    // The number is written negative: its 32 bits are a signed value (a BasicX hex value
+    // from 8000 to FFFF, sign-extended).
+    TokValueSigned = 1,
+};
+
 // The semantic value of a token: an owned text, a 32-bit integer or a real, and for
 // ATTRIBUTES a second text. The grammar's rules also carry an owned list, an owned
 // expression, an owned expression list, attribute bits and the extent of embedded data

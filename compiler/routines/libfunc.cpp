@@ -190,11 +190,6 @@ int32_t LibFunc::ResultType(ExprList* args) const {
         MinMaxTypes(args, first, second);
         return first;
     }
-    case LibIIf: {
-        // An untyped value chosen beside a typed one takes its type.
-        const int32_t merged = TypeResult(ArgType(args, 1), ArgType(args, 2), true);
-        return merged ? merged : ArgType(args, 1);
-    }
     default: break;
     }
     switch (dataType) {
@@ -274,13 +269,16 @@ void LibFunc::MarkUnused() {
     if (sysFunc) sysFunc->MarkUnused();
 }
 
-// Each argument is simplified toward its parameter's type, a generic type toward Any.
+// Each argument is simplified toward its parameter's type, a generic type toward Any. A
+// variable passed by reference stays itself: the routine reads and may write it there, so
+// a value known for it must not stand in (its store would go).
 void LibFunc::TypeArguments(ExprList* args) {
     if (!args || row->routineId == LibSizeOf || row->routineId == LibSizeOfU) return;
     int32_t n = 0;
     for (Parameter* p = FirstParam(); p && n < args->Count(); p = p->Next(), n++) {
         Expression* argument = args->GetExpr(n);
         if (!argument) continue;
+        if (p->DeclaredPassing() == PassByRef && AsVariable(argument->GetSymbol())) continue;
         const int32_t type = TypeHasAttr(p->DataType(), AttrValue) ? p->DataType() : DtypeAny;
         Expression* simpler = SimplifyExpr(argument, type);
         if (simpler != argument) args->Replace(simpler, false, n);

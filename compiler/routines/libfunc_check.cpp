@@ -202,6 +202,11 @@ int32_t LibFunc::CheckBeforeArgs(Block* where, uint32_t atLine, ExprList* args, 
         if (!first) return 0;
         errors = Validate(first, 0);
         if (first->DataType() != DtypeStr) return errors;
+        // A String's conversion skips the ordinary check: its arguments are counted here.
+        if (count != 1) {
+            done = true;
+            return errors + CheckArgCount(where, atLine, count);
+        }
         if (!vandrel)
             errors += Fail(where, atLine,
                            "\"%s\", conversion from String to %s is not supported for BasicX", t,
@@ -222,8 +227,9 @@ int32_t LibFunc::CheckBeforeArgs(Block* where, uint32_t atLine, ExprList* args, 
                                  "\"%s\", conversion from %s to %s is not supported for BasicX", t,
                                  from, ::DataTypeName(ResolveTypeCode(row->result)));
         if (type == DtypeStr) {
-            UseStrToVal(where);
             done = true;
+            if (count != 1) return errors + CheckArgCount(where, atLine, count);
+            UseStrToVal(where);
         }
         return errors;
     }

@@ -332,10 +332,12 @@ ExprTerm* LibFunc::EvaluateConversion(int32_t id, int32_t wanted, ExprList* args
                                                 : DtypeULong;
         if (IsReal(v1)) return ExprTerm::NewConstant(block, result, RoundMagnitude(v1->Real()));
         if (!IsIntegralOrMember(v1)) return nullptr;
+        // An untyped argument keeps all its bits: only a typed one is cut to its width.
         uint32_t value = word;
         if (longResult && type != DtypeIntegral && type != DtypeEnumMbr)
             value = DataTypeTruncate(type, word);
-        if (id == LibCuLng && TypeHasAttr(type, Attr16Bit)) value &= 0xFFFF;
+        if (id == LibCuLng && type != DtypeIntegral && TypeHasAttr(type, Attr16Bit))
+            value &= 0xFFFF;
         const double number = IsSignedType(result) ? double(int32_t(value)) : double(value);
         return ExprTerm::NewConstant(block, result, number);
     }
@@ -379,10 +381,13 @@ ExprTerm* LibFunc::EvaluateConversion(int32_t id, int32_t wanted, ExprList* args
     case LibCType:
         return IsIntegral(v1) ? ExprTerm::NewUnsignedInteger(block, word & 0xFFFF) : nullptr;
     case LibFixB:
-    case LibFixUI:
+    case LibFixUI: {
+        // The value in the routine's own type: an operator around it computes in that type.
         if (!IsReal(v1)) return nullptr;
-        return ExprTerm::NewUnsignedLong(
-            block, uint32_t(int64_t(std::trunc(v1->Real()))) & (id == LibFixB ? 0xFFu : 0xFFFFu));
+        const uint32_t whole = uint32_t(int64_t(std::trunc(v1->Real())));
+        return id == LibFixB ? ExprTerm::NewByte(block, whole & 0xFFu)
+                             : ExprTerm::NewUnsignedInteger(block, whole & 0xFFFFu);
+    }
     case LibFixI: {
         if (!IsReal(v1)) return nullptr;
         const double whole = std::trunc(v1->Real());
@@ -524,7 +529,8 @@ ExprTerm* LibFunc::EvaluateBytes(int32_t id, int32_t wanted, ExprList* args) {
             block, first, IsSignedType(first) ? double(int32_t(result)) : double(result));
     }
     case LibIIf: {
-        // The value chosen takes the type of the choice, an untyped one its own.
+        // The value chosen takes the second value's type: an untyped second value leaves the
+        // result untyped, whichever value is chosen.
         int32_t as = TypeHasAttr(wanted, AttrValue) ? wanted : ResultType(args);
         if (TypeHasAttr(as, AttrLiteral)) as = DtypeAny;
         ExprTerm* condition = ConstArg(args, 0, DtypeBool);
@@ -532,8 +538,8 @@ ExprTerm* LibFunc::EvaluateBytes(int32_t id, int32_t wanted, ExprList* args) {
         ExprTerm* b = ConstArg(args, 2, as);
         if (!condition || !a || !b) return nullptr;
         const ExprTerm& chosen = (condition->Word() & 0xFF) ? *a : *b;
-        if (as == DtypeAny && chosen.TermClass() == TermIntegral)
-            return NewUntypedResult(block, chosen.Word());
+        if (as == DtypeAny && IsIntegralValue(chosen.TermClass()))
+            return NewUntypedResult(block, uint32_t(chosen.IntegralNumber()));
         return new ExprTerm(chosen);
     }
     default: return nullptr;

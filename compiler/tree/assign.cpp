@@ -197,8 +197,14 @@ bool StmtAssign::SetFlow(int32_t state) {
 
 // Pass 0: the value reads the versions current here, the target gets the new version,
 // whose state follows from the value.
+void StmtAssign::BindValueReads() {
+    if (!value || valueBound) return;
+    value->MarkVarAccess(0, TargetType(), 0, block);
+    valueBound = 1;
+}
+
 void StmtAssign::BindVersions(int32_t type) {
-    value->MarkVarAccess(0, type, 0, block);
+    if (!valueBound) value->MarkVarAccess(0, type, 0, block);
     target->MarkVarAccess(0, type, 1, block);
     Variable* variable = AssignedVariable();
     VarVersion* before = variable ? CurrentVersion(variable) : nullptr;
@@ -252,7 +258,8 @@ void StmtAssign::DropIfUseless() {
         if (!version->IsUsed()) version->AddRef();
         return;
     }
-    const bool droppable = !KeepsStore();
+    // A call among the target's indexes runs whoever reads the element: the store stays.
+    const bool droppable = !KeepsStore() && !IndexHasCall();
     if (!version->IsUsed()) {
         discardValue = value->HasCall();
         targetHasCall = target->TermClass() == TermStrRoutine && target->HasCall();
@@ -269,6 +276,10 @@ void StmtAssign::DropIfUseless() {
     } else {
         discardValue = targetHasCall = 0;
     }
+}
+
+bool StmtAssign::IndexHasCall() const {
+    return target->TermClass() != TermStrRoutine && target->HasCall();
 }
 
 bool StmtAssign::KeepsStore() const {

@@ -46,6 +46,11 @@ public:
     // The store stays whoever reads it: the procedure has a Goto, or the variable
     // outlives the procedure (static, Based or in another memory).
     bool KeepsStore() const;
+    // An index of the target (of it or of a link of it) calls a routine.
+    bool IndexHasCall() const;
+    // The value's reads bound ahead of the rest of the first pass: a For computes its end
+    // and step between its start and the start's store.
+    void BindValueReads();
     // The assignment stands for the initialization value of a declaration.
     void MarkInitialization() { initialization = 1; }
 
@@ -90,6 +95,7 @@ private:
     // While the value is simplified, a change of its version's reach waits (the value's node
     // may be gone): -1 the assignment lost its reads, 1 it gained them, 0 nothing waits.
     uint8_t simplifying : 1 = 0;
+    uint8_t valueBound : 1 = 0;
     int8_t reachWaiting = 0;
     ExprTerm* target;
     Expression* value;

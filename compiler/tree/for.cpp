@@ -263,11 +263,12 @@ bool StmtFor::PBasicDirectionAtRunTime() const {
     return !first;
 }
 
+// The start is computed first, then the end and the step, then the start is stored: the
+// end and the step read the control's value from before the loop.
 void StmtFor::FlowBounds(int32_t pass) {
     if (pass == 0) {
         phiSuspended = 1;
-        startAssign->SetFlow(0);
-        start = startAssign->Value();
+        startAssign->BindValueReads();
     }
     if (end) end->MarkVarAccess(pass, controlType, 0, this);
     if (end && pass == 0) {
@@ -292,6 +293,10 @@ void StmtFor::FlowBounds(int32_t pass) {
             if (LanguageMode() != 2) negativeStep = stepValue < 0;
         }
         if (!(OptimizeFlags() & OptUnreachableCode)) zeroStep = 0;
+    }
+    if (pass == 0) {
+        startAssign->SetFlow(0);
+        start = startAssign->Value();
     }
     if (constantStep && IsIntegralType(controlType)) unitStep = stepValue == 1 || stepValue == -1;
     if (pass == 0 && LanguageMode() == 2 && start && constantEnd) {

@@ -535,7 +535,10 @@ int32_t StmtCase::Outcome(Expression* selection) const {
         return select && select->Selection() == selection ? select->FoldedCaseTest(op, value)
                                                           : FoldedComparison(op, selection, value);
     };
-    bool open = false;
+    // A value sure to match makes the case always taken, unless a value before it calls a
+    // routine: that call runs first, so the tests stay.
+    bool open = false, called = false;
+    const auto matched = [&]() { return called ? 2 : 0; };
     for (ExprList* node = values; node; node = node->Next()) {
         Expression* value = node->GetExpression();
         if (!value) continue;
@@ -544,13 +547,14 @@ int32_t StmtCase::Outcome(Expression* selection) const {
             const bool highFolds = range->Upper() && FoldsToConstant(range->Upper());
             if (!lowFolds || !highFolds) {
                 open = true;
+                called = called || value->HasCall();
                 continue;
             }
             if (FoldedComparison(OpGt, range->Lower(), range->Upper()) == 1) continue;
             // A selection known to lie below or above the range never matches it.
             const int32_t above = compare(OpGe, range->Lower());
             const int32_t below = compare(OpLe, range->Upper());
-            if (above == 1 && below == 1) return 0;
+            if (above == 1 && below == 1) return matched();
             if (above != 0 && below != 0) open = true;
             continue;
         }
@@ -558,10 +562,11 @@ int32_t StmtCase::Outcome(Expression* selection) const {
         Expression* operand = test ? test->Operand() : value;
         if (!operand || !FoldsToConstant(operand)) {
             open = true;
+            called = called || value->HasCall();
             continue;
         }
         const int32_t truth = compare(test ? test->Operator() : OpEq, operand);
-        if (truth == 1) return 0;
+        if (truth == 1) return matched();
         if (truth < 0) open = true;
     }
     return open ? 2 : 1;

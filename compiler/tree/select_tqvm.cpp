@@ -48,9 +48,10 @@ ExprUnary* AsIsValue(Expression* e) {
     return unary && unary->Operator() >= OpEq && unary->Operator() <= OpGt ? unary : nullptr;
 }
 
-// A comparison of the selection with a value, built from copies.
+// A comparison of the selection with a value, built from copies that read the versions the
+// originals read: a variable whose known value stands in has lost its store.
 Expression* Comparison(int32_t op, Expression* selector, Expression* value) {
-    return new ExprBinary(op, selector->Clone(false), value->Clone(false), selector->GetBlock(), 0);
+    return new ExprBinary(op, selector->Clone(true), value->Clone(true), selector->GetBlock(), 0);
 }
 
 // Strings are compared by the system routine, whose Integer result meets 0.

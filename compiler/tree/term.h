@@ -191,6 +191,7 @@ public:
     // A real that C cannot spell and the VM cannot compute with (infinite, denormal, not
     // a number): the program stores 0.0 in its place.
     bool IsInvalidReal() const;
+    int HeldRealClass() const;
     void SetReal(double real) { value.real = real; }
     int32_t TextLength() const { return textLength; }
     bool IsParenthesised() const { return parenthesised != 0; }

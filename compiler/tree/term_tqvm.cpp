@@ -2,6 +2,7 @@
 // the loads and stores of variables, increments and decrements.
 #include "compiler/tree/term.h"
 
+#include "common/util/dtype.h"
 #include "common/util/numbers.h"
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
@@ -137,8 +138,14 @@ void ExprTerm::GenerateIntegral(CodeGen* gen, int32_t wanted, Code* code) {
     code->EmitPushInt(word, static_cast<uint32_t>(size));
 }
 
+// The class of the value as the code holds it: a Single unless the target's Double is wider.
+int ExprTerm::HeldRealClass() const {
+    const bool wide = termClass == DtypeDoub && TargetDoubleType == DtypeDoub;
+    return (wide ? ClassifyReal(value.real) : ClassifySingle(value.real)) & 7;
+}
+
 bool ExprTerm::IsInvalidReal() const {
-    const int realClass = ClassifyReal(value.real) & 7;
+    const int realClass = HeldRealClass();
     return IsRealValue(termClass) &&
            (realClass == RealInfinite || realClass == RealDenormal || realClass == RealNaN);
 }
@@ -146,7 +153,7 @@ bool ExprTerm::IsInvalidReal() const {
 // Values C cannot spell and the VM cannot compute with become 0.0.
 void ExprTerm::GenerateReal(CodeGen* gen, int32_t wanted, Code* code) {
     double real = value.real;
-    int realClass = ClassifyReal(real) & 7;
+    const int realClass = HeldRealClass();
     if (IsInvalidReal()) {
         real = 0.0;
         if (warningFlags & WarnDataRange)

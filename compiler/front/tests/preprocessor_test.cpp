@@ -51,8 +51,8 @@ const StreamCase Cases[] = {
     {"inner regions of an inactive region are not evaluated; its lines are still tokenized",
      "#if 0\n#if 1 +\n#bogus\n#endif\nno\n#else\nyes\n#endif\n", LangVandrel, "yes EOL",
      "3: unrecognized preprocessor control word \"bogus\"\n"},
-    // Numbers never wrap: a literal or a result past 32 bits, and a division by 0, are
-    // errors at their line, whatever the rest of the condition.
+    // A literal past 32 bits wraps around with a warning; a result past 32 bits and a
+    // division by 0 are errors at their line, whatever the rest of the condition.
     {"numbers past 32 bits and divisions by zero",
      "#if 0 And (1 \\ 0 = 1)\na\n#endif\n#if 4294967296 = 0\nb\n#endif\n"
      "#if 2147483647 * 2147483647 = 1\nc\n#endif\n#if (65535 + 1) * 65536 = 0\nd\n#endif\n"

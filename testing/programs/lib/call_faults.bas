@@ -66,6 +66,14 @@ Public Sub Main()
     i = MemAddress(i, b) ' expect-error: "MemAddress" requires 1 parameter, 2 provided
     i = MemAddress(q)
 
+    ' A conversion counts its arguments whatever its first one's type.
+    b = CByte(s, 2) ' expect-error: function "CByte" requires 1 parameter, 2 provided
+    i = CInt(s, 9, 9) ' expect-error: function "CInt" requires 1 parameter, 3 provided
+    i = CuInt(s, 1) ' expect-error: function "CuInt" requires 1 parameter, 2 provided
+    f = CSng(s, 1) ' expect-error: function "CSng" requires 1 parameter, 2 provided
+    b = CByte(7, 2) ' expect-error: function "CByte" requires 1 parameter, 2 provided
+    b = CByte(s)
+
     ' Buffers below the size the routine needs, and constant times out of range.
     Call OpenQueue(small, 4) ' expect-warning(3): "OpenQueue", the size of a queue must be at least 10 bytes
     Call OpenQueue(q, 20)

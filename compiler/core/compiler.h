@@ -486,8 +486,12 @@ public:
     bool ProvideRuntime();
     // The folder whose avr/ holds the device's runtime archives; empty: the library folder.
     std::string& RuntimeArchives() { return runtimeArchives; }
+    std::string RebuildRuntime(const class RuntimeRecipe& recipe, const std::string& library,
+                               const std::string& cache, const std::string& folder);
     std::string BuildRuntime(const class RuntimeRecipe& recipe, const std::string& library,
                              const std::string& folder);
+    std::string RunRuntimeMake(const class RuntimeRecipe& recipe, const std::string& library,
+                               const std::string& work, const std::string& folder);
     bool RunTool(const char* program, const char* const* arguments, uint32_t& exitCode,
                  uint32_t flags, const char* workDir);
     // Products (buildresults.cpp).

@@ -17,6 +17,7 @@
 #include "common/util/process.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
+#include "compiler/output/runtimelib.h"
 #include "compiler/target/device.h"
 #include "compiler/target/processor.h"
 
@@ -937,6 +938,13 @@ int32_t Compiler::RunBuild(const char* workDir, const char* command, const char*
     }
     if (exitCode != 0) {
         if (log && ReportMemoryOverflow(*this, log.get())) return 1;
+        // Tools that could not write their files leave a log that cannot say so.
+        const char* folder = workDir && *workDir ? workDir : ".";
+        if (const int failed = WriteErrorIn(folder)) {
+            Error(MsgError, "the back-end build for \"%s\" failed: %s", targetPath ? targetPath : "",
+                  FailureReason(std::string("\"") + folder + "\" cannot be written", failed).c_str());
+            return 1;
+        }
         if (log && !buildLog) PrintBuildLog(log.get());
         Error(MsgError, "one or more errors occurred in the back-end build process for \"%s\"",
               targetPath ? targetPath : "");

@@ -1066,6 +1066,7 @@ TEST(CliInterrupt, AStoppedCompileLeavesNoTemporaryFile) {
 // Two builds that name the same work folder take turns in it: the second says that it
 // waits, and its tools start only once the first build's have ended.
 TEST(CliSharedFolder, ASecondBuildWaitsForTheFirst) {
+    const char* const Clock = "--device-parameter=clockFreq,16000000";
     struct Case {
         const char* name;
         std::vector<std::string> first, second;  // arguments; "@shared@" is a folder in the box
@@ -1073,12 +1074,12 @@ TEST(CliSharedFolder, ASecondBuildWaitsForTheFirst) {
     };
     const Case cases[] = {
         {"modules named alike in two folders, one absolute --temp-dir",
-         {"--temp-dir=@shared@", "--target-device=ATmega328P", "a/m.bas"},
-         {"--temp-dir=@shared@", "--target-device=ATmega328P", "b/m.bas"},
+         {"--temp-dir=@shared@", "--target-device=ATmega328P", Clock, "a/m.bas"},
+         {"--temp-dir=@shared@", "--target-device=ATmega328P", Clock, "b/m.bas"},
          "@shared@/m"},
         {"one project for two chips with --keep-files",
-         {"--keep-files", "--target-device=ATmega328P", "a/m.bas"},
-         {"--keep-files", "--target-device=ATmega2560", "a/m.bas"},
+         {"--keep-files", "--target-device=ATmega328P", Clock, "a/m.bas"},
+         {"--keep-files", "--target-device=ATmega2560", Clock, "a/m.bas"},
          "a/vdTempDir/m"},
     };
     for (const Case& c : cases) {

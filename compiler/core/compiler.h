@@ -699,6 +699,8 @@ private:
     void WriteBatchCommands(FILE* file, const struct BuildSetup& setup, const char* errorLine,
                             bool bootBlock, bool listing);
     void PrintBuildLog(const char* path);
+    // The error line of a file of the build that could not be written, with errno's reason.
+    void ReportUnwritten(const char* path);
     std::string buildLogPath;
     std::string runtimeArchives;
     StringList moduleInits;

@@ -141,7 +141,9 @@ TEST(RuntimeLibTest, ADamagedEntryIsBuiltAgainOnce) {
 // (a tmpfs in a mount namespace) and prepared by a shell command ($m is its folder). The
 // files then left in it follow a line "left:" on standard output. Skipped where this
 // system refuses such mounts.
-vdtest::RunResult CompileOnSmallDisk(const vdtest::ScratchDir& dir, const std::string& prepare) {
+vdtest::RunResult CompileOnSmallDisk(const vdtest::ScratchDir& dir, const std::string& prepare,
+                                     const std::string& device = "atmega644P",
+                                     const std::vector<std::string>& more = {}) {
     const std::string cache = dir / "cache";
     std::filesystem::create_directories(cache);
     const std::string script =
@@ -149,13 +151,46 @@ vdtest::RunResult CompileOnSmallDisk(const vdtest::ScratchDir& dir, const std::s
         "\n\"$@\"; status=$?; echo left:; cd \"$m\" && find . -mindepth 1 ! -name filler | sort\n"
         "exit $status\n";
     std::vector<std::string> argv = {"unshare", "-rm", "sh", "-c", script, "sh", cache, Program,
-                                     "--target-device=atmega644P",
-                                     "--device-parameter=clockFreq,8000000", "prog.bas"};
+                                     "--target-device=" + device,
+                                     "--device-parameter=clockFreq,8000000"};
+    argv.insert(argv.end(), more.begin(), more.end());
+    argv.push_back("prog.bas");
     vdtest::RunOptions options;
     options.directory = dir.Path();
     options.environment = {"XDG_CACHE_HOME=" + cache, "MAKEFLAGS=-j2"};
     options.timeoutMs = 600000;
     return vdtest::RunProgram(argv, options);
+}
+
+// A work folder on a full disk is said to be so, whichever of the build's files meets it.
+TEST(RuntimeLibTest, AWorkFolderOnAFullDiskIsSaidSo) {
+    vdtest::ScratchDir dir("vdruntime");
+    ASSERT_TRUE(vdtest::WriteText(dir / "prog.bas", Source));
+    const std::string work = dir / "cache";
+    const struct {
+        const char* name;
+        std::string prepare;
+        std::string message;
+    } cases[] = {
+        {"no room at all", "head -c 1M /dev/zero > \"$m/filler\" 2>/dev/null",
+         "Error: the disk is full: \"" + work + "/prog.h\" cannot be written (No space left on "
+         "device)\n"},
+        {"room for the sources alone",
+         "head -c 1M /dev/zero > \"$m/filler\" 2>/dev/null; rm \"$m/filler\"; "
+         "head -c 4096 /dev/zero > \"$m/filler\"",
+         "Error: the back-end build for \"prog.hex\" failed: the disk is full: \"" + work +
+             "\" cannot be written (No space left on device)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vdtest::RunResult result =
+            CompileOnSmallDisk(dir, c.prepare, "atmega328P", {"--temp-dir=@" + work});
+        if (result.status == 77 || result.err.find("unshare:") != std::string::npos)
+            GTEST_SKIP() << "no mount namespace here: " << result.err;
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_EQ(result.err, c.message);
+        EXPECT_FALSE(std::filesystem::exists(dir / "prog.hex"));
+    }
 }
 
 // A cache that cannot be written is said to be so, with its path, and leaves nothing half

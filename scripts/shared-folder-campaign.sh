@@ -70,41 +70,35 @@ check() {
     wrong=$((wrong + 1))
 }
 
-# Pairs of modules named alike in two folders, one absolute work folder.
+# pair CHIP-A OUT-A SOURCE-A LINE-A OPTION-A CHIP-B OUT-B SOURCE-B LINE-B OPTION-B: builds
+# each side alone for its reference (OUT.alone.hex), then both at once, and checks them.
+pair() {
+    compile "$1" "${2%.hex}.alone.hex" "$3"
+    compile "$6" "${7%.hex}.alone.hex" "$8"
+    compile "$1" "$2" "$3" "$5" &
+    local first=$!
+    compile "$6" "$7" "$8" "${10}" &
+    local second=$!
+    wait $first; local a=$?
+    wait $second; local b=$?
+    check "$1" "$2" "${2%.hex}.alone.hex" "$4" $a
+    check "$6" "$7" "${7%.hex}.alone.hex" "$9" $b
+}
+
 for i in $(seq 1 "$PAIRS"); do
+    # Modules named alike in two folders, one absolute work folder.
     dir=$WORK/names$i
-    mkdir -p "$dir/a" "$dir/b" "$dir/alone"
+    mkdir -p "$dir/a" "$dir/b"
     program "names $i a" > "$dir/a/m.bas"
     program "names $i b" > "$dir/b/m.bas"
-    for side in a b; do
-        compile ATmega328P "$dir/alone/$side.hex" "$dir/$side/m.bas"
-    done
-    compile ATmega328P "$dir/a.hex" "$dir/a/m.bas" "--temp-dir=$dir/shared" &
-    first=$!
-    compile ATmega328P "$dir/b.hex" "$dir/b/m.bas" "--temp-dir=$dir/shared" &
-    second=$!
-    wait $first; a=$?
-    wait $second; b=$?
-    check ATmega328P "$dir/a.hex" "$dir/alone/a.hex" "names $i a" $a
-    check ATmega328P "$dir/b.hex" "$dir/alone/b.hex" "names $i b" $b
-done
-
-# Pairs of one project for two chips, both keeping their files.
-for i in $(seq 1 "$PAIRS"); do
+    pair ATmega328P "$dir/a.hex" "$dir/a/m.bas" "names $i a" "--temp-dir=$dir/shared" \
+        ATmega328P "$dir/b.hex" "$dir/b/m.bas" "names $i b" "--temp-dir=$dir/shared"
+    # One project for two chips, both keeping their files.
     dir=$WORK/chips$i
-    mkdir -p "$dir/alone"
+    mkdir -p "$dir"
     program "chips $i" > "$dir/m.bas"
-    for chip in ATmega328P ATmega2560; do
-        compile $chip "$dir/alone/$chip.hex" "$dir/m.bas"
-    done
-    compile ATmega328P "$dir/ATmega328P.hex" "$dir/m.bas" --keep-files &
-    first=$!
-    compile ATmega2560 "$dir/ATmega2560.hex" "$dir/m.bas" --keep-files &
-    second=$!
-    wait $first; a=$?
-    wait $second; b=$?
-    check ATmega328P "$dir/ATmega328P.hex" "$dir/alone/ATmega328P.hex" "chips $i" $a
-    check ATmega2560 "$dir/ATmega2560.hex" "$dir/alone/ATmega2560.hex" "chips $i" $b
+    pair ATmega328P "$dir/ATmega328P.hex" "$dir/m.bas" "chips $i" --keep-files \
+        ATmega2560 "$dir/ATmega2560.hex" "$dir/m.bas" "chips $i" --keep-files
 done
 
 echo "shared-folder-campaign: $((right + wrong)) builds side by side in $((2 * PAIRS)) pairs:" \

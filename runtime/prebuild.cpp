@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 bool Build(const RuntimeRecipe& recipe, const std::string& library, const std::string& work) {
     std::error_code error;
     fs::create_directories(work, error);
-    if (!recipe.WriteConfig(work)) return false;
+    if (recipe.WriteConfig(work) != 0) return false;
     std::vector<std::string> words = {
         "make", "-s", "-C", work, "-f", RuntimeRecipe::MakefileIn(library), "STRICT=1"};
     for (const std::string& variable : recipe.MakeVariables()) words.push_back(variable);

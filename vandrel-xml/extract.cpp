@@ -177,6 +177,8 @@ std::string CommandText(const Args& args) {
 }
 
 int ExtractDeclarations(const Settings& settings) {
+    // A signal that ends the run stops the step at work; the temporary files go first.
+    InterruptGuard guard;
     std::string preprocessed = CreateTempFile();
     std::string macroDump = preprocessed.empty() ? "" : CreateTempFile();
     OutputFile xml;

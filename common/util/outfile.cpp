@@ -11,29 +11,44 @@
 
 #include "common/util/files.h"
 #include "common/util/paths.h"
+#include "common/util/process.h"
 #include "common/util/strings.h"
 
 namespace {
 
 // Temporary files not yet committed or discarded; the set lives to the very end, so that
-// the exit handler can still read it.
+// the exit handler can still read it. A signal that ends the process removes them too:
+// the set changes only while such signals wait.
 std::set<std::string>& PendingFiles() {
     static auto* pending = new std::set<std::string>;
     return *pending;
 }
 
-void RemovePendingFiles() {
+// Async-signal-safe: unlink alone, on a set no one is changing.
+void UnlinkPendingFiles() {
     for (const std::string& name : PendingFiles()) unlink(name.c_str());
+}
+
+void RemovePendingFiles() {
+    TerminationDeferred deferred;
+    UnlinkPendingFiles();
     PendingFiles().clear();
 }
 
 void AddPending(const std::string& name) {
     static bool registered = false;
-    if (!registered) registered = atexit(RemovePendingFiles) == 0;
+    if (!registered) {
+        registered = atexit(RemovePendingFiles) == 0;
+        SetTerminationCleanup(UnlinkPendingFiles);
+    }
+    TerminationDeferred deferred;
     PendingFiles().insert(name);
 }
 
-void DropPending(const std::string& name) { PendingFiles().erase(name); }
+void DropPending(const std::string& name) {
+    TerminationDeferred deferred;
+    PendingFiles().erase(name);
+}
 
 // A new hidden file "<directory>/.vdout-XXXXXX" (the directory of path, or the temporary
 // directory); its descriptor, or -1.
@@ -45,6 +60,8 @@ int CreateHidden(const std::string* besidePath, std::string& name) {
     } else {
         name = std::string(TempDirectory()) + "/.vdout-XXXXXX";
     }
+    // Made and noted while signals wait: no moment leaves an unnoted file.
+    TerminationDeferred deferred;
     int fd = mkstemp(name.data());
     if (fd >= 0) AddPending(name);
     return fd;

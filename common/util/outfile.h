@@ -9,7 +9,7 @@
 //   when the run commits it, so a failed run writes nothing there;
 // - a directory is refused.
 // Temporary files left by a program that ends without committing or discarding them
-// (exit() after an error) are removed when it exits.
+// (exit() after an error, a signal that ends it) are removed when it ends.
 #pragma once
 
 #include <cstdio>

@@ -12,6 +12,9 @@
 
 extern char** environ;
 
+const int TerminatingSignals[8] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM,
+                                   SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2};
+
 namespace {
 
 // The value of PATH in a null-terminated entry array.
@@ -39,16 +42,24 @@ std::string FindProgram(const char* name, char* const* env) {
 }
 
 // The signals a guard holds back, the one that came, and the group of the running child.
-const int HeldSignals[] = {SIGINT, SIGTERM};
-struct sigaction previousActions[2];
+constexpr size_t SignalCount = sizeof TerminatingSignals / sizeof TerminatingSignals[0];
+struct sigaction previousActions[SignalCount];
 volatile sig_atomic_t caughtSignal = 0;
 volatile sig_atomic_t childGroup = 0;
 int guardDepth = 0;
+void (*terminationCleanup)() = nullptr;
 
 void OnInterrupt(int signal) {
     caughtSignal = signal;
     const pid_t group = childGroup;
     if (group > 0) kill(-group, SIGTERM);
+}
+
+// Cleans up and ends the process by the signal, which waits until the handler returns.
+void OnTermination(int signal) {
+    RunTerminationCleanup();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 // Waits for the child and turns its end into an exit code.
@@ -72,22 +83,60 @@ InterruptGuard::InterruptGuard() {
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < 2; i++) {
-        sigaction(HeldSignals[i], nullptr, &previousActions[i]);
-        if (previousActions[i].sa_handler != SIG_IGN) sigaction(HeldSignals[i], &action, nullptr);
+    for (size_t i = 0; i < SignalCount; i++) {
+        sigaction(TerminatingSignals[i], nullptr, &previousActions[i]);
+        if (previousActions[i].sa_handler != SIG_IGN)
+            sigaction(TerminatingSignals[i], &action, nullptr);
     }
 }
 
 InterruptGuard::~InterruptGuard() {
     if (--guardDepth > 0) return;
-    for (size_t i = 0; i < 2; i++) sigaction(HeldSignals[i], &previousActions[i], nullptr);
+    for (size_t i = 0; i < SignalCount; i++)
+        sigaction(TerminatingSignals[i], &previousActions[i], nullptr);
     const int signal = caughtSignal;
     if (!signal) return;
+    // The handler below the guard (the clean-up's) acts first; a handler that returns
+    // does not keep the process alive.
+    std::raise(signal);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
 
 bool InterruptGuard::Interrupted() { return caughtSignal != 0; }
+
+void SetTerminationCleanup(void (*cleanup)()) {
+    if (terminationCleanup) return;
+    terminationCleanup = cleanup;
+    struct sigaction action {};
+    action.sa_handler = OnTermination;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    // Under a guard, the clean-up's handler is the one the guard puts back.
+    for (size_t i = 0; i < SignalCount; i++) {
+        struct sigaction current;
+        struct sigaction& below = guardDepth > 0 ? previousActions[i] : current;
+        if (guardDepth == 0) sigaction(TerminatingSignals[i], nullptr, &current);
+        if (below.sa_handler != SIG_DFL || (below.sa_flags & SA_SIGINFO)) continue;
+        if (guardDepth > 0)
+            below = action;
+        else
+            sigaction(TerminatingSignals[i], &action, nullptr);
+    }
+}
+
+void RunTerminationCleanup() {
+    if (terminationCleanup) terminationCleanup();
+}
+
+TerminationDeferred::TerminationDeferred() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : TerminatingSignals) sigaddset(&held, signal);
+    sigprocmask(SIG_BLOCK, &held, &previous);
+}
+
+TerminationDeferred::~TerminationDeferred() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
 
 bool RunProcess(const char* const* argv, uint32_t& exitCode, char* const* environment) {
     return RunProcessLogged(argv, exitCode, environment, nullptr);

@@ -1,6 +1,7 @@
 // The native side of code generation: the C text of every procedure, the generated
 // main() (or the ESP8266's user_init()), the interrupt routine checks, the native build
 // run in a work directory, and the stack figures of the linked image.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/util/filelock.h"
 #include "common/util/files.h"
 #include "common/util/paths.h"
 #include "common/util/process.h"
@@ -456,6 +458,21 @@ void Compiler::WriteInitCalls(Code* code) {
         for (Symbol* s = symbols->Head(); s; s = s->NextInTable()) s->EmitInit(codeGen, code);
 }
 
+namespace {
+
+// Takes the lock of a work folder, waiting (and saying so) while another build holds it;
+// the reason it cannot be taken, empty when it is held or the wait was interrupted.
+std::string HoldFolder(FileLock& lock, const char* folder, FILE* messages) {
+    if (lock.Try()) return "";
+    if (lock.OpenError()) return std::strerror(lock.OpenError());
+    std::fprintf(messages, "Waiting for another build in the folder \"%s\"\n", folder);
+    std::fflush(messages);
+    if (lock.Wait() || errno == EINTR) return "";
+    return std::strerror(errno);
+}
+
+}  // namespace
+
 int32_t Compiler::BuildNative(const char* projectName, const char* outputName, bool library) {
     Module* naming =
         entryProcedure && entryProcedure->GetModule() ? entryProcedure->GetModule() : firstModule;
@@ -488,6 +505,19 @@ int32_t Compiler::BuildNative(const char* projectName, const char* outputName, b
         } else {
             workDir.reset(StrDupN("."));
         }
+    }
+    // A folder that other builds may name too is held for the whole build: two builds in
+    // it at once would mix their files.
+    std::unique_ptr<FileLock> hold;
+    if (!removeAfter) {
+        hold = std::make_unique<FileLock>(workDir.get(), true);
+        const std::string problem = HoldFolder(*hold, workDir.get(), MessageStream());
+        if (!problem.empty()) {
+            Error(MsgError, "the work folder \"%s\" cannot be locked: %s", workDir.get(),
+                  problem.c_str());
+            return 1;
+        }
+        if (InterruptGuard::Interrupted()) return 1;
     }
     // The made folder goes on every way out, an exception's too.
     std::unique_ptr<char, void (*)(char*)> remover(removeAfter ? workDir.get() : nullptr,

@@ -494,8 +494,12 @@ public:
     bool ProvideRuntime();
     // The folder whose avr/ holds the device's runtime archives; empty: the library folder.
     std::string& RuntimeArchives() { return runtimeArchives; }
+    std::string RebuildRuntime(const class RuntimeRecipe& recipe, const std::string& library,
+                               const std::string& cache, const std::string& folder);
     std::string BuildRuntime(const class RuntimeRecipe& recipe, const std::string& library,
                              const std::string& folder);
+    std::string RunRuntimeMake(const class RuntimeRecipe& recipe, const std::string& library,
+                               const std::string& work, const std::string& folder);
     bool RunTool(const char* program, const char* const* arguments, uint32_t& exitCode,
                  uint32_t flags, const char* workDir);
     // Products (buildresults.cpp).
@@ -706,6 +710,8 @@ private:
     void WriteBatchCommands(FILE* file, const struct BuildSetup& setup, const char* errorLine,
                             bool bootBlock, bool listing);
     void PrintBuildLog(const char* path);
+    // The error line of a file of the build that could not be written, with errno's reason.
+    void ReportUnwritten(const char* path);
     std::string buildLogPath;
     std::string runtimeArchives;
     StringList moduleInits;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "common/util/process.h"
+
 namespace {
 
 struct ExceptionName {
@@ -74,6 +76,8 @@ void OnFault(int signal, siginfo_t* info, void*) {
     char line[80];
     size_t n = FormatExceptionLine(line, ExceptionCodeOf(signal, info->si_code, nearStack));
     [[maybe_unused]] ssize_t written = write(STDERR_FILENO, line, n);
+    // The outputs half written go too, as on any other end.
+    RunTerminationCleanup();
     _exit(1);
 }
 

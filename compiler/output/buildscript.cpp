@@ -6,6 +6,7 @@
 //
 // A batch file is written, never run: this system has no command interpreter for it.
 // An ESP8266 build compiles its C but stops before linking, for lack of the SDK.
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include "common/util/process.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/module.h"
+#include "compiler/output/runtimelib.h"
 #include "compiler/target/device.h"
 #include "compiler/target/processor.h"
 
@@ -855,6 +857,7 @@ int32_t Compiler::CreateBuildFile(const char* workDir, const char* baseName, Mod
         return 1;
     }
     OwnedStr scriptPath;
+    int32_t unwritten = 0;
     if (mainModule && device) {
         scriptPath.reset(
             JoinPath(workDir && *workDir ? workDir : ".", baseName, batch ? "bat" : "mak"));
@@ -865,10 +868,21 @@ int32_t Compiler::CreateBuildFile(const char* workDir, const char* baseName, Mod
         } else {
             WriteBuildSteps(file, workDir, baseName, mainModule, targetPath,
                             (batch ? 1u : 0u) | (isLibrary ? 2u : 0u));
-            std::fclose(file);
+            const bool written = !std::ferror(file);
+            if (std::fclose(file) != 0 || !written) {
+                ReportUnwritten(scriptPath.get());
+                unwritten++;
+            }
         }
     }
-    for (Module* m = firstModule; m; m = m->NextModule()) m->CloseOutputFile();
+    // A module file that could not be written must not leave an older one to be built.
+    for (Module* m = firstModule; m; m = m->NextModule())
+        if (OwnedStr path(CombinePath(workDir, -1, m->OutputFileName()));
+            !m->CloseOutputFile()) {
+            ReportUnwritten(path.get());
+            unwritten++;
+        }
+    if (unwritten) return 1;
     if (!scriptPath) return 0;
     if (batch) {
         Error(MsgError,
@@ -937,6 +951,13 @@ int32_t Compiler::RunBuild(const char* workDir, const char* command, const char*
     }
     if (exitCode != 0) {
         if (log && ReportMemoryOverflow(*this, log.get())) return 1;
+        // Tools that could not write their files leave a log that cannot say so.
+        const char* folder = workDir && *workDir ? workDir : ".";
+        if (const int failed = WriteErrorIn(folder)) {
+            Error(MsgError, "the back-end build for \"%s\" failed: %s", targetPath ? targetPath : "",
+                  FailureReason(std::string("\"") + folder + "\" cannot be written", failed).c_str());
+            return 1;
+        }
         if (log && !buildLog) PrintBuildLog(log.get());
         Error(MsgError, "one or more errors occurred in the back-end build process for \"%s\"",
               targetPath ? targetPath : "");
@@ -949,6 +970,13 @@ int32_t Compiler::RunBuild(const char* workDir, const char* command, const char*
         return 1;
     }
     return 0;
+}
+
+void Compiler::ReportUnwritten(const char* path) {
+    const int error = errno ? errno : EIO;
+    Error(MsgError, "%s",
+          FailureReason(std::string("\"") + (path ? path : "") + "\" cannot be written", error)
+              .c_str());
 }
 
 void Compiler::PrintBuildLog(const char* path) {

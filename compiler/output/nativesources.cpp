@@ -135,7 +135,12 @@ int32_t Compiler::WriteMasterInclude(const char* workDir, const char* baseName, 
         tail.AppendCode(&indirectCallMacros, 0);
         tail.Append("#ifdef __cplusplus\n}\n#endif\n\n#endif // __vd_master_include__\n");
         tail.Write(header, 0, tail.Size());
-        std::fclose(header);
+        const bool written = !std::ferror(header);
+        if (std::fclose(header) != 0 || !written) {
+            OwnedStr headerPath(CombinePath(workDir, -1, headerName.get()));
+            ReportUnwritten(headerPath.get());
+            failures++;
+        }
     }
     return failures;
 }

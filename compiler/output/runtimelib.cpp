@@ -2,11 +2,10 @@
 // the archives built on first use are kept.
 #include "compiler/output/runtimelib.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/util/filelock.h"
 #include "common/util/process.h"
 #include "common/util/strings.h"
 #include "compiler/core/compiler.h"
@@ -37,6 +37,21 @@ std::string ReadWhole(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Writes a file whole; 0, or the errno of the first step that failed.
+int WriteWhole(const fs::path& path, const std::string& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return errno;
+    int error = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+                        std::fflush(file) == 0
+                    ? 0
+                    : errno;
+    if (std::fclose(file) != 0 && !error) error = errno;
+    return error;
+}
+
+// The file stamped last into a cache entry: the size and hash of each archive.
+const char* const StampName = "stamp";
+
 // The files a runtime is built from, under the library folder, in a fixed order.
 std::vector<fs::path> SourceFiles(const fs::path& library) {
     std::vector<fs::path> files = {library / "vandrel.h", library / "avr" / "runtime.mak"};
@@ -48,26 +63,6 @@ std::vector<fs::path> SourceFiles(const fs::path& library) {
     std::sort(files.begin() + 2, files.end());
     return files;
 }
-
-// An exclusive lock on a file beside a cache entry: two compiles that need the same
-// runtime build it once, the second waiting for the first. The lock goes with the process.
-class FileLock {
-public:
-    explicit FileLock(const std::string& path)
-        : fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {}
-    ~FileLock() {
-        if (fd >= 0) close(fd);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    // Whether the lock was free and is now held; false too when the file cannot be made.
-    bool Try() { return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0; }
-    // Waits for the lock; false when the file cannot be made.
-    bool Wait() { return fd >= 0 && flock(fd, LOCK_EX) == 0; }
-
-private:
-    int fd;
-};
 
 // The timers' facts: the prescaler divisors of each timer the chip has (timer n is the
 // n-th row of its table), and its PWM outputs as the compiler numbers the channels, those
@@ -150,20 +145,47 @@ std::vector<std::string> RuntimeRecipe::MakeVariables() const {
             std::string("FAMILY=") + (xmega ? "xmega" : "classic")};
 }
 
-bool RuntimeRecipe::ArchivesIn(const std::string& folder) const {
-    const fs::path avr = fs::path(folder) / "avr";
-    return fs::is_regular_file(avr / "lib" / ("lib" + name + ".a")) &&
-           fs::is_regular_file(avr / "ST" / ("libST_" + name + ".a")) &&
-           fs::is_regular_file(avr / "MT" / ("libMT_" + name + ".a"));
+std::vector<fs::path> RuntimeRecipe::Archives() const {
+    const fs::path avr("avr");
+    return {avr / "lib" / ("lib" + name + ".a"), avr / "ST" / ("libST_" + name + ".a"),
+            avr / "MT" / ("libMT_" + name + ".a")};
 }
 
-bool RuntimeRecipe::WriteConfig(const std::string& folder) const {
+bool RuntimeRecipe::ArchivesIn(const std::string& folder) const {
+    for (const fs::path& archive : Archives())
+        if (!fs::is_regular_file(fs::path(folder) / archive)) return false;
+    return true;
+}
+
+std::string RuntimeRecipe::Stamp(const std::string& folder) const {
+    std::string stamp;
+    for (const fs::path& archive : Archives()) {
+        const fs::path path = fs::path(folder) / archive;
+        if (!fs::is_regular_file(path)) return "";
+        const std::string bytes = ReadWhole(path);
+        char line[64];
+        std::snprintf(line, sizeof line, " %zu %016llx\n", bytes.size(),
+                      static_cast<unsigned long long>(Hash(0xcbf29ce484222325ull, bytes)));
+        stamp += archive.generic_string() + line;
+    }
+    return stamp;
+}
+
+bool RuntimeRecipe::IntactIn(const std::string& folder) const {
+    const std::string stamp = Stamp(folder);
+    return !stamp.empty() && ReadWhole(fs::path(folder) / StampName) == stamp;
+}
+
+int RuntimeRecipe::WriteStamp(const std::string& folder) const {
+    const std::string stamp = Stamp(folder);
+    return stamp.empty() ? ENOENT : WriteWhole(fs::path(folder) / StampName, stamp);
+}
+
+int RuntimeRecipe::WriteConfig(const std::string& folder) const {
     // The same facts leave the file as it is: a build in a kept folder stays up to date.
     const fs::path path = fs::path(folder) / "vdchip.h";
-    if (ReadWhole(path) == config) return true;
-    std::ofstream out(path, std::ios::binary);
-    out << config;
-    return static_cast<bool>(out.flush());
+    if (ReadWhole(path) == config) return 0;
+    return WriteWhole(path, config);
 }
 
 std::string RuntimeRecipe::Key(const std::string& libraryDir) const {
@@ -198,6 +220,23 @@ std::string RuntimeCacheFolder() {
     return "";
 }
 
+std::string FailureReason(const std::string& what, int error) {
+    const std::string text = what + " (" + std::strerror(error) + ")";
+    return error == ENOSPC || error == EDQUOT ? "the disk is full: " + text : text;
+}
+
+int WriteErrorIn(const std::string& folder) {
+    std::string probe = folder + "/.vdprobe-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) return errno;
+    // As much as a compiler writes at a time: a nearly full disk takes a few bytes still.
+    const std::string block(65536, '\0');
+    int error = write(fd, block.data(), block.size()) == ssize_t(block.size()) ? 0 : errno;
+    if (close(fd) != 0 && !error) error = errno;
+    unlink(probe.c_str());
+    return error;
+}
+
 bool Compiler::ProvideRuntime() {
     runtimeArchives.clear();
     OwnedStr directory(LibraryDir(false, 1));
@@ -214,34 +253,79 @@ bool Compiler::ProvideRuntime() {
     const std::string cache = RuntimeCacheFolder();
     if (cache.empty()) return fail("there is no folder to keep it in (HOME is not set)");
     const std::string folder = cache + "/" + recipe.Name() + "-" + recipe.Key(library);
-    if (!recipe.ArchivesIn(folder)) {
-        std::error_code error;
-        fs::create_directories(cache, error);
-        FileLock lock(folder + ".lock");
-        if (!lock.Try()) {
-            std::fprintf(MessageStream(),
-                         "Waiting for another build of the runtime library for the %s\n",
-                         device->name);
-            std::fflush(MessageStream());
-            if (!lock.Wait()) return fail("its lock file in \"" + cache + "\" cannot be made");
-        }
-        if (!recipe.ArchivesIn(folder)) {
-            const std::string reason = BuildRuntime(recipe, library, folder);
-            if (!reason.empty()) return fail(reason);
-        }
+    if (!recipe.IntactIn(folder)) {
+        const std::string reason = RebuildRuntime(recipe, library, cache, folder);
+        if (!reason.empty()) return fail(reason);
     }
     runtimeArchives = folder;
     return true;
 }
 
-// Builds the archives in a folder of their own beside the cache entry and renames it into
-// place whole: a build that fails or is stopped leaves no half entry. The reason of a
-// failure, empty on success.
+// Builds a cache entry that is missing or damaged, once, under the entry's lock: a second
+// compile that needs it waits and then finds it whole. The reason of a failure, else empty.
+std::string Compiler::RebuildRuntime(const RuntimeRecipe& recipe, const std::string& library,
+                                     const std::string& cache, const std::string& folder) {
+    std::error_code error;
+    fs::create_directories(cache, error);
+    if (error) return FailureReason("the folder \"" + cache + "\" cannot be made", error.value());
+    FileLock lock(folder + ".lock", false);
+    if (lock.OpenError())
+        return FailureReason("its lock file \"" + folder + ".lock\" cannot be made",
+                             lock.OpenError());
+    if (!lock.Try()) {
+        std::fprintf(MessageStream(), "Waiting for another build of the runtime library for the %s\n",
+                     device->name);
+        std::fflush(MessageStream());
+        if (!lock.Wait())
+            return errno == EINTR ? "its build was stopped"
+                                  : FailureReason("its lock file \"" + folder +
+                                                      ".lock\" cannot be locked",
+                                                  errno);
+    }
+    if (recipe.IntactIn(folder)) return "";
+    // An entry a full disk or a hand left incomplete or changed is built again.
+    if (fs::exists(fs::symlink_status(folder))) {
+        std::fprintf(MessageStream(), "The runtime library in \"%s\" is damaged: building it again\n",
+                     folder.c_str());
+        fs::remove_all(folder, error);
+        if (error)
+            return FailureReason("the damaged \"" + folder + "\" cannot be removed", error.value());
+    }
+    return BuildRuntime(recipe, library, folder);
+}
+
+// Builds the archives in a folder of their own beside the cache entry, stamps them last
+// and renames the folder into place whole: a build that fails or is stopped leaves no half
+// entry. The reason of a failure, empty on success.
 std::string Compiler::BuildRuntime(const RuntimeRecipe& recipe, const std::string& library,
                                    const std::string& folder) {
     std::string work = folder + ".XXXXXX";
-    if (!mkdtemp(work.data())) return "the folder \"" + work + "\" cannot be made";
-    if (!recipe.WriteConfig(work)) return "\"" + work + "/vdchip.h\" cannot be written";
+    if (!mkdtemp(work.data()))
+        return FailureReason("the folder \"" + work + "\" cannot be made", errno);
+    std::error_code error;
+    std::string reason;
+    if (const int failed = recipe.WriteConfig(work))
+        reason = FailureReason("\"" + work + "/vdchip.h\" cannot be written", failed);
+    else
+        reason = RunRuntimeMake(recipe, library, work, folder);
+    if (!reason.empty()) {
+        fs::remove_all(work, error);
+        return reason;
+    }
+    fs::remove_all(fs::path(work) / "obj", error);
+    if (const int failed = recipe.WriteStamp(work))
+        reason = FailureReason("\"" + work + "/" + StampName + "\" cannot be written", failed);
+    else if (fs::rename(work, folder, error); error)
+        reason = FailureReason("\"" + work + "\" cannot be renamed to \"" + folder + "\"",
+                               error.value());
+    if (!reason.empty()) fs::remove_all(work, error);
+    return reason;
+}
+
+// Runs the runtime's make in the work folder; the reason it failed, else empty. Only
+// sources that do not compile leave their tool output behind, for the report.
+std::string Compiler::RunRuntimeMake(const RuntimeRecipe& recipe, const std::string& library,
+                                     const std::string& work, const std::string& folder) {
     std::fprintf(MessageStream(), "Building the runtime library for the %s, once, into \"%s\"\n",
                  device->name, folder.c_str());
     std::fflush(MessageStream());
@@ -258,22 +342,16 @@ std::string Compiler::BuildRuntime(const RuntimeRecipe& recipe, const std::strin
     const std::string makefile = RuntimeRecipe::MakefileIn(library);
     const bool ran = RunTool(makefile.c_str(), arguments.data(), exitCode, 0, work.c_str());
     buildLogPath.clear();
-    std::error_code error;
-    if (ran && exitCode == 0 && recipe.ArchivesIn(work)) {
-        fs::remove_all(fs::path(work) / "obj", error);
-        fs::rename(work, folder, error);
-        if (!error) return "";
-    }
-    std::string reason = RuntimeRecipe::ReasonIn(work);
-    // Only sources that do not compile leave their tool output behind, for the report.
+    if (ran && exitCode == 0 && recipe.ArchivesIn(work)) return "";
+    if (std::string reason = RuntimeRecipe::ReasonIn(work); !reason.empty()) return reason;
+    if (InterruptGuard::Interrupted()) return "its build was stopped";
+    // Tools that could not write their files say so in a log that cannot be written either.
+    const std::string cache = fs::path(folder).parent_path().string();
+    if (const int failed = WriteErrorIn(work))
+        return FailureReason("\"" + cache + "\" cannot be written", failed);
+    if (!ran) return "make could not be started";
     const std::string log = folder + ".log";
-    if (reason.empty())
-        reason = !ran                            ? "make could not be started"
-                 : InterruptGuard::Interrupted() ? "its build was stopped"
-                 : error ? "\"" + work + "\" cannot be renamed to \"" + folder + "\""
-                         : "its sources do not compile for the chip (the tool output is in \"" +
-                               log + "\")";
-    if (reason.find(log) != std::string::npos) fs::rename(fs::path(work) / "build.log", log, error);
-    fs::remove_all(work, error);
-    return reason;
+    std::error_code error;
+    fs::rename(fs::path(work) / "build.log", log, error);
+    return "its sources do not compile for the chip (the tool output is in \"" + log + "\")";
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,14 @@ public:
     std::vector<std::string> MakeVariables() const;
     // Whether the three archives lie under a library folder's avr/ folder.
     bool ArchivesIn(const std::string& folder) const;
-    // Writes the chip's facts (vdchip.h) into the build folder; false when it cannot.
-    bool WriteConfig(const std::string& folder) const;
+    // Whether a cache entry is whole: its three archives are those its stamp describes.
+    bool IntactIn(const std::string& folder) const;
+    // Writes the stamp of the archives a build folder holds, the entry's last file; 0, or
+    // the errno of the failure.
+    int WriteStamp(const std::string& folder) const;
+    // Writes the chip's facts (vdchip.h) into the build folder; 0, or the errno of the
+    // failure.
+    int WriteConfig(const std::string& folder) const;
     // A key of everything the archives are made from: the sources and recipe under the
     // library folder, the chip's facts and the variables.
     std::string Key(const std::string& libraryDir) const;
@@ -33,6 +40,11 @@ public:
     static std::string MakefileIn(const std::string& libraryDir);
 
 private:
+    // The archives' paths below a library folder or a cache entry.
+    std::vector<std::filesystem::path> Archives() const;
+    // Each archive's path, size and hash, a line each; empty when one is missing.
+    std::string Stamp(const std::string& folder) const;
+
     std::string name;
     std::string mcu;
     std::string library;
@@ -48,3 +60,10 @@ const char* IsrHandlerName(int32_t id);
 // The folder the runtimes built on first use are kept in: $XDG_CACHE_HOME/vandrel/runtime,
 // else ~/.cache/vandrel/runtime; empty when neither is known.
 std::string RuntimeCacheFolder();
+
+// The reason of a failed step ("what" is the step, "the folder ... cannot be made"), with
+// the system's error text; a full disk is said first.
+std::string FailureReason(const std::string& what, int error);
+// Whether a folder takes a file a compiler would write: 0, or the errno of the write that
+// failed (a full disk, a read-only file system).
+int WriteErrorIn(const std::string& folder);

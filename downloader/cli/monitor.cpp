@@ -128,7 +128,7 @@ void Mavrin::LinkTest() {
         Fail("Device failed to respond to the ATN signal.\n");
     Serial().Write(h, "@\r", 2);
     DelayMs(250);
-    FlushComInput(h);
+    FlushComInput(&ctx_);
     uint32_t acks = 0, naks = 0;
     for (uint8_t sent = 0;; ++sent) {
         Serial().Write(h, &sent, 1);

@@ -104,7 +104,7 @@ int QueryPrompt(DownloadContext* ctx, const char* command, int length, char* rep
     Serial().Write(ctx->handle, command, static_cast<size_t>(length));
     DelayMs(25);
     if (ctx->flags & CtxSimulated) {
-        FlushComInput(ctx->handle);
+        FlushComInput(ctx);
         return static_cast<int>(strlen(reply));
     }
     Deadline deadline(250);

@@ -1,6 +1,7 @@
 #include "downloader/lib/imagesend.h"
 
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -55,26 +56,6 @@ int32_t PrematureEnd(DownloadContext* ctx) {
 // Starts a new count of persistent-read digits in the reply.
 void ClearReply(DownloadContext* ctx) { memset(ctx->reply, 0, sizeof ctx->reply); }
 
-// Bytes the device sent that answer nothing: the first one, and how many came.
-struct StrayBytes {
-    int first = 0;
-    uint32_t count = 0;
-
-    void Add(int c) {
-        if (count++ == 0) first = c;
-    }
-    // One line for the whole run of them: a device that floods the line must not flood
-    // the messages too.
-    void Report(const DownloadContext* ctx, uint32_t recordNumber) const {
-        if (count == 1)
-            ReportMessage(ctx, "Unexpected device response (0x%02x), record %u.\r\n", first,
-                          recordNumber);
-        else if (count > 1)
-            ReportMessage(ctx, "Unexpected device response (0x%02x and %u more bytes), record %u.\r\n",
-                          first, count - 1, recordNumber);
-    }
-};
-
 // Waits for the answer to one text record: 'A', 'N', 'V', -1 after the time-out, or
 // PortLost. The answer to a persistent read (type 0x5A) first fills the reply with 33
 // digits.
@@ -84,7 +65,7 @@ int AwaitTextAnswer(DownloadContext* ctx, int type, uint32_t recordNumber,
     for (;;) {
         int c = ReadByteUntil(ctx->handle, deadline, true);
         if (c < 0) {
-            stray.Report(ctx, recordNumber);
+            stray.Report(ctx, ", record " + std::to_string(recordNumber));
             return c;
         }
         if (c == '\t' || c == '\n' || c == '\r' || c == ' ') continue;
@@ -94,7 +75,7 @@ int AwaitTextAnswer(DownloadContext* ctx, int type, uint32_t recordNumber,
             continue;
         }
         if (c == 'A' || c == 'N' || c == 'V') {
-            stray.Report(ctx, recordNumber);
+            stray.Report(ctx, ", record " + std::to_string(recordNumber));
             return c;
         }
         stray.Add(c);
@@ -108,7 +89,7 @@ int32_t SendTextRecord(DownloadContext* ctx, uint32_t mode, const char* line, in
     bool verify = (mode & 0xFF) == ModeVerify;
     int last = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        FlushComInput(ctx->handle);
+        FlushComInput(ctx);
         if (attempt == 0 && ReportProgress(ctx, recordNumber, ctx->recordCount, 0) == 0)
             return ResCancelled;
         Deadline deadline(kAnswerTimeoutMs);
@@ -117,7 +98,7 @@ int32_t SendTextRecord(DownloadContext* ctx, uint32_t mode, const char* line, in
             // A simulated device's answer is an 'A', taken like any other.
             DelayUs(100);
             PumpMessages(10);
-            FlushComInput(ctx->handle);
+            FlushComInput(ctx);
             last = 'A';
         } else {
             if (type == 0x5A) ClearReply(ctx);
@@ -270,7 +251,7 @@ int32_t SendOneRecord(DownloadContext* ctx, uint32_t mode, const RecordDecoder& 
                       uint32_t recordNumber) {
     int32_t status = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        FlushComInput(ctx->handle);
+        FlushComInput(ctx);
         if (attempt == 0 && ReportProgress(ctx, recordNumber, ctx->recordCount, 0) == 0)
             return ResCancelled;
         status = ctx->dialect == DialectGt
@@ -351,7 +332,7 @@ int32_t SendRecordImage(DownloadContext* ctx, uint32_t mode) {
     if (ctx->imageKind != ImageTqc || (!ctx->file && !ctx->data)) return ResBadArgument;
     char line[100];
     ImageLineReader reader(ctx, line, sizeof line);
-    FlushComInput(ctx->handle);
+    FlushComInput(ctx);
     if (ctx->dialect == DialectGt) {
         int32_t result = StartTransfer(ctx, mode, '\r');
         if (result != ResOk) return result;
@@ -436,7 +417,7 @@ int32_t DeviceCommand(DownloadContext* ctx, const char* command, int commandLeng
     bool ack = IsOneOf(letter, "ABXEF");
     bool counted = letter == 'S';
     bool hex = counted || IsOneOf(letter, "Vef");
-    FlushComInput(h);
+    FlushComInput(ctx);
     Deadline deadline(kAnswerTimeoutMs);
     Serial().Write(h, command, static_cast<size_t>(commandLength));
     if (command[commandLength - 1] != '\r') Serial().Write(h, "\r", 1);

@@ -72,7 +72,7 @@ int32_t TransferImage(DownloadContext* ctx, uint32_t flags) {
     int32_t result = SendImage(ctx, ModeDownload);
     if (result != ResOk) return result;
     DelayMs(100);
-    FlushComInput(ctx->handle);
+    FlushComInput(ctx);
     if (flags & TQF_VERIFY) result = SendImage(ctx, ModeVerify);
     return result;
 }

@@ -133,8 +133,24 @@ int ReadPendingByte(PortHandle h) {
     return Serial().Read(h, &byte, 1) == 1 ? byte : -1;
 }
 
-void FlushComInput(PortHandle h) {
-    while (ReadPendingByte(h) >= 0) {}
+void StrayBytes::Report(const DownloadContext* ctx, const std::string& where) const {
+    if (count == 1)
+        ReportMessage(ctx, "Unexpected device response (0x%02x)%s.\r\n", first, where.c_str());
+    else if (count > 1)
+        ReportMessage(ctx, "Unexpected device response (0x%02x and %u more bytes)%s.\r\n", first,
+                      count - 1, where.c_str());
+}
+
+void FlushComInput(const DownloadContext* ctx) {
+    StrayBytes dropped;
+    Deadline limit(kFlushLimitMs);
+    for (int byte; (byte = ReadPendingByte(ctx->handle)) >= 0;) {
+        dropped.Add(byte);
+        if (limit.Expired()) {
+            dropped.Report(ctx, ": the device keeps sending");
+            return;
+        }
+    }
 }
 
 void DrainComOutput(PortHandle h) {
@@ -160,9 +176,11 @@ uint32_t GetComBaud(PortHandle h) { return Serial().GetBaud(h); }
 
 int ReadByteUntil(PortHandle h, const Deadline& deadline, bool pump) {
     for (;;) {
+        // Checked before reading: a device that keeps sending does not keep the wait
+        // going, and a byte left unread stays for the next reader.
+        if (deadline.Expired()) return -1;
         int byte = ReadPendingByte(h);
         if (byte >= 0) return byte;
-        if (deadline.Expired()) return -1;
         if (pump) PumpMessages(10);
         if (!Serial().WaitInput(h, 1)) return PortLost;
     }
@@ -177,9 +195,10 @@ int32_t ReportPortLost(const DownloadContext* ctx, int64_t recordNumber) {
     return ResPortFailed;
 }
 
-// Reads what has arrived; true (and the prompt) when a prompt character is among it.
-static bool PromptPending(PortHandle h, char* prompt) {
-    for (int byte; (byte = ReadPendingByte(h)) >= 0;) {
+// Reads what has arrived, until the deadline; true (and the prompt) when a prompt
+// character is among it.
+static bool PromptPending(PortHandle h, char* prompt, const Deadline& deadline) {
+    for (int byte; !deadline.Expired() && (byte = ReadPendingByte(h)) >= 0;) {
         if (byte == '%' || byte == '>') {
             if (prompt) *prompt = static_cast<char>(byte);
             return true;
@@ -191,7 +210,7 @@ static bool PromptPending(PortHandle h, char* prompt) {
 int32_t WaitForPrompt(PortHandle h, uint32_t milliseconds, uint8_t poke, char* prompt) {
     Deadline deadline(milliseconds);
     for (;;) {
-        if (PromptPending(h, prompt)) return 0;
+        if (PromptPending(h, prompt, deadline)) return 0;
         if (poke) {
             Serial().Write(h, &poke, 1);
             DrainComOutput(h);
@@ -199,7 +218,7 @@ int32_t WaitForPrompt(PortHandle h, uint32_t milliseconds, uint8_t poke, char* p
         }
         PumpMessages(10);
         // The answer to the last poke may have come during the pause: it still counts.
-        if (deadline.Expired()) return PromptPending(h, prompt) ? 0 : -1;
+        if (deadline.Expired()) return PromptPending(h, prompt, Deadline(kFlushLimitMs)) ? 0 : -1;
         if (!Serial().WaitInput(h, 1)) return -1;
     }
 }
@@ -257,7 +276,7 @@ int32_t AttentionDevice(DownloadContext* ctx, uint32_t attentionFlags) {
     }
     Serial().Write(h, &s.atnCharacter, 1);
     DrainComOutput(h);
-    FlushComInput(h);
+    FlushComInput(ctx);
     DelayMs(100);
     char prompt = 0;
     if (attentionFlags & CtxSpeedChange) {
@@ -269,7 +288,7 @@ int32_t AttentionDevice(DownloadContext* ctx, uint32_t attentionFlags) {
             else
                 SendBaudCommand(ctx, ctx->downloadBaud);
             SetComBaud(h, ctx->downloadBaud);
-            FlushComInput(h);
+            FlushComInput(ctx);
         }
     }
     if (WaitForPrompt(h, 500, kCarriageReturn, &prompt) != 0) return -1;
@@ -287,7 +306,7 @@ int32_t AttentionOnHandle(PortHandle h, uint32_t attentionFlags) {
 int32_t EndDeviceSession(DownloadContext* ctx) {
     PortHandle h = ctx->handle;
     if (h == InvalidPort) return 1;
-    FlushComInput(h);
+    FlushComInput(ctx);
     if (ctx->flags & CtxAtnLine) {
         const DownloaderSettings& s = Settings();
         PulseAtn(h, 2, ctx->flags, s.atnPulsePeriod, s.atnDutyCycle);
@@ -298,7 +317,7 @@ int32_t EndDeviceSession(DownloadContext* ctx) {
         if (ctx->flags & CtxSpeedChange) {
             WriteLoaderCommand(h, '<', 100);
             SetComBaud(h, ctx->runBaud);
-            FlushComInput(h);
+            FlushComInput(ctx);
             WaitForPrompt(h, 500, kEscape, nullptr);
         }
         leave = '!';
@@ -306,7 +325,7 @@ int32_t EndDeviceSession(DownloadContext* ctx) {
         if (ctx->flags & CtxSpeedChange) {
             SendBaudCommand(ctx, ctx->runBaud);
             SetComBaud(h, ctx->runBaud);
-            FlushComInput(h);
+            FlushComInput(ctx);
             WaitForPrompt(h, 500, kEscape, nullptr);
         }
         leave = 'X';
@@ -314,7 +333,7 @@ int32_t EndDeviceSession(DownloadContext* ctx) {
         return 0;
     }
     WriteLoaderCommand(h, leave, 50);
-    FlushComInput(h);
+    FlushComInput(ctx);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "downloader/lib/context.h"
 
@@ -22,7 +23,24 @@ int32_t OpenDevicePort(uint32_t port, const char* settings, DownloadContext* ctx
 void SetAtnLine(PortHandle h, uint32_t ctxFlags, bool asserted);
 void PulseAtn(PortHandle h, int count, uint32_t ctxFlags, uint32_t period, uint32_t duty);
 
-void FlushComInput(PortHandle h);
+// Bytes the device sent that answer nothing: the first one, and how many came.
+struct StrayBytes {
+    int first = 0;
+    uint32_t count = 0;
+
+    void Add(int c) {
+        if (count++ == 0) first = c;
+    }
+    // One line for the whole run of them, its place in the words after it (", record 3"):
+    // a device that floods the line must not flood the messages too.
+    void Report(const DownloadContext* ctx, const std::string& where) const;
+};
+
+// The longest a flush of the input may take: a device that keeps sending ends it.
+constexpr uint32_t kFlushLimitMs = 250;
+// Reads and drops what has arrived on the context's port. A device still sending after
+// kFlushLimitMs ends the flush, and its bytes are reported as stray ones.
+void FlushComInput(const DownloadContext* ctx);
 void DrainComOutput(PortHandle h);
 int32_t SetComBaud(PortHandle h, uint32_t baud);  // 0 or -1
 uint32_t GetComBaud(PortHandle h);                // 0 on failure

@@ -137,7 +137,7 @@ int32_t SendUpdateFile(DownloadContext* ctx, uint32_t flags, uint32_t* retried) 
         Serial().Write(h, start, sizeof start);
     }
     DelayMs(250);
-    FlushComInput(h);
+    FlushComInput(ctx);
     UpdateParser parser;
     uint32_t accepted = 0;
     int failures = 0;
@@ -182,7 +182,7 @@ int32_t SendUpdateFile(DownloadContext* ctx, uint32_t flags, uint32_t* retried) 
             reader.SeekFile(recordStart);
             parser.RestartRecord();
             DelayMs(100);
-            FlushComInput(h);
+            FlushComInput(ctx);
             break;  // go on reading from the record's first length digit
         }
     }
@@ -194,7 +194,7 @@ int WaitUpdateAck(DownloadContext* ctx, uint32_t recordNumber) {
     if (ctx->flags & CtxSimulated) {
         DelayMs(100);
         PumpMessages(10);
-        FlushComInput(ctx->handle);
+        FlushComInput(ctx);
         return 0;
     }
     Deadline deadline(1500);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -974,7 +975,7 @@ std::string AwaitPidFile(const fs::path& path) {
 // An interrupted native build stops the tool chain it started and removes its folder;
 // the compiler then ends by the signal.
 TEST(CliInterrupt, NativeBuildStopsItsToolsAndLeavesNoFolder) {
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(strsignal(signal));
         Sandbox box;
         // The make beside the compiler stands in for the tool chain: it notes itself and
@@ -1023,6 +1024,105 @@ TEST(CliInterrupt, NativeBuildStopsItsToolsAndLeavesNoFolder) {
         EXPECT_TRUE(buildEnd.EndsWithin(0));
         EXPECT_TRUE(toolEnd.EndsWithin(30000));
         toolEnd.Kill();
+    }
+}
+
+// A compile stopped by a signal while its output waits in a temporary file removes the
+// file, then ends by the signal. The output is a FIFO no one reads: its text waits among
+// the temporary files until the compile is stopped.
+TEST(CliInterrupt, AStoppedCompileLeavesNoTemporaryFile) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        Sandbox box;
+        vdtest::WriteText(box.dir / "p.bas", GoodProgram);
+        ASSERT_EQ(mkfifo((box.dir / "p.tqb").c_str(), 0600), 0);
+        const fs::path temporary = box.dir / "tmp";
+        fs::create_directory(temporary);
+        const std::string program = (box.dir / "vandrel").string();
+        const pid_t compiler = fork();
+        ASSERT_GE(compiler, 0);
+        if (compiler == 0) {
+            if (chdir(box.dir.c_str()) != 0 || setenv("TMP", temporary.c_str(), 1) != 0) _exit(127);
+            unsetenv("VANDREL_DEFAULT_TARGET_DEVICE");
+            unsetenv("VANDREL_DEFAULT_ARGS");
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(program.c_str(), program.c_str(), "--out=p.tqb", "p.bas",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        auto waiting = [&] { return !fs::is_empty(temporary); };
+        for (int i = 0; i < 1200 && !waiting(); i++) usleep(50000);
+        EXPECT_TRUE(waiting());
+        kill(compiler, signal);
+        int status = 0;
+        ASSERT_EQ(compiler, waitpid(compiler, &status, 0));
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(fs::is_empty(temporary));
+    }
+}
+
+// Two builds that name the same work folder take turns in it: the second says that it
+// waits, and its tools start only once the first build's have ended.
+TEST(CliSharedFolder, ASecondBuildWaitsForTheFirst) {
+    const char* const Clock = "--device-parameter=clockFreq,16000000";
+    struct Case {
+        const char* name;
+        std::vector<std::string> first, second;  // arguments; "@shared@" is a folder in the box
+        std::string folder;                      // the work folder both name
+    };
+    const Case cases[] = {
+        {"modules named alike in two folders, one absolute --temp-dir",
+         {"--temp-dir=@shared@", "--target-device=ATmega328P", Clock, "a/m.bas"},
+         {"--temp-dir=@shared@", "--target-device=ATmega328P", Clock, "b/m.bas"},
+         "@shared@/m"},
+        {"one project for two chips with --keep-files",
+         {"--keep-files", "--target-device=ATmega328P", Clock, "a/m.bas"},
+         {"--keep-files", "--target-device=ATmega2560", Clock, "a/m.bas"},
+         "a/vdTempDir/m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        // The make beside the compiler notes when it starts and ends, and ends only once
+        // the second compile has said that it waits (or after half a minute).
+        const fs::path make = box.dir / "utils" / "bin" / "make";
+        fs::create_directories(make.parent_path());
+        vdtest::WriteText(make,
+                          "#!/bin/sh\necho start >> make.log\ni=0\n"
+                          "while ! grep -q Waiting second.err 2>/dev/null && [ $i -lt 600 ]; do\n"
+                          "  sleep 0.05; i=$((i+1))\ndone\necho end >> make.log\nexit 1\n");
+        fs::permissions(make, fs::perms::owner_all);
+        fs::create_directory_symlink(fs::path(VANDREL_BIN_DIR) / "vdlib", box.dir / "vdlib");
+        for (const char* folder : {"a", "b"}) {
+            fs::create_directories(box.dir / folder);
+            vdtest::WriteText(box.dir / folder / "m.bas", GoodProgram);
+        }
+        auto withFolder = [&](std::vector<std::string> args) {
+            for (std::string& arg : args)
+                if (size_t at = arg.find("@shared@"); at != std::string::npos)
+                    arg.replace(at, 8, (box.dir / "shared").string());
+            return args;
+        };
+        RunResult first;
+        std::thread firstBuild([&] { first = box.Run(withFolder(c.first)); });
+        for (int i = 0; i < 600 && ReadText(box.dir / "make.log").empty(); i++) usleep(50000);
+        // The second compile's messages go to a file the make reads.
+        std::vector<std::string> second = {"sh", "-c", "exec \"$0\" \"$@\" 2>second.err",
+                                           (box.dir / "vandrel").string()};
+        for (const std::string& arg : withFolder(c.second)) second.push_back(arg);
+        vdtest::RunOptions options;
+        options.directory = box.dir.string();
+        options.environment = {"VANDREL_DEFAULT_TARGET_DEVICE", "VANDREL_DEFAULT_ARGS"};
+        const RunResult secondRun = vdtest::RunProgram(second, options);
+        firstBuild.join();
+        EXPECT_EQ(1, first.status);
+        EXPECT_EQ(1, secondRun.status);
+        const std::string folder = withFolder({c.folder})[0];
+        ExpectText("~Waiting for another build in the folder \"" + folder + "\"\n",
+                   ReadText(box.dir / "second.err"), "second stderr");
+        EXPECT_EQ("start\nend\nstart\nend\n", ReadText(box.dir / "make.log"));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -85,6 +86,151 @@ TEST(RuntimeLibTest, AChipsFirstCompileBuildsItsRuntimeOnceAndLaterOnesTakeIt) {
         vdtest::RunInSimulator(dir / "prog.hex", "atmega644p", 8000000, dir / "prog.eep");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "runs 123\r\n");
+}
+
+// The cache entry a compile's message names.
+std::filesystem::path EntryNamed(const std::string& messages) {
+    const std::string into = ", once, into \"";
+    const size_t at = messages.find(into);
+    if (at == std::string::npos) return {};
+    const size_t from = at + into.size();
+    return messages.substr(from, messages.find('"', from) - from);
+}
+
+// An entry emptied, changed or incomplete is built again by the next compile, once, and
+// the one after takes it; every program links and runs.
+TEST(RuntimeLibTest, ADamagedEntryIsBuiltAgainOnce) {
+    namespace fs = std::filesystem;
+    vdtest::ScratchDir dir("vdruntime");
+    ASSERT_TRUE(vdtest::WriteText(dir / "prog.bas", Source));
+    const vdtest::RunResult built = Compile(dir, "atmega644P");
+    ASSERT_EQ(built.status, 0) << built.err;
+    const fs::path entry = EntryNamed(built.err);
+    ASSERT_FALSE(entry.empty()) << built.err;
+    const fs::path singleTask = entry / "avr/ST/libST_mega644p.a";
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+    } cases[] = {
+        {"an archive emptied", [&] { fs::resize_file(singleTask, 0); }},
+        {"an archive replaced by junk of its size",
+         [&] {
+             vdtest::WriteText(singleTask, std::string(fs::file_size(singleTask), 'j'));
+         }},
+        {"an archive missing", [&] { fs::remove(entry / "avr/MT/libMT_mega644p.a"); }},
+        {"the stamp missing", [&] { fs::remove(entry / "stamp"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        const vdtest::RunResult again = Compile(dir, "atmega644P");
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_THAT(again.err, HasSubstr("The runtime library in \"" + entry.string() +
+                                         "\" is damaged: building it again\n"));
+        EXPECT_EQ(Count(again.err, Building), 1u) << again.err;
+        const vdtest::RunResult run =
+            vdtest::RunInSimulator(dir / "prog.hex", "atmega644p", 8000000, dir / "prog.eep");
+        EXPECT_EQ(run.out, "runs 123\r\n") << run.err;
+        const vdtest::RunResult after = Compile(dir, "atmega644P");
+        EXPECT_EQ(after.status, 0) << after.err;
+        EXPECT_THAT(after.err, Not(HasSubstr(Building)));
+    }
+}
+
+// Runs a compile with the runtime's cache on a small file system of its own, made for it
+// (a tmpfs in a mount namespace) and prepared by a shell command ($m is its folder). The
+// files then left in it follow a line "left:" on standard output. Skipped where this
+// system refuses such mounts.
+vdtest::RunResult CompileOnSmallDisk(const vdtest::ScratchDir& dir, const std::string& prepare,
+                                     const std::string& device = "atmega644P",
+                                     const std::vector<std::string>& more = {}) {
+    const std::string cache = dir / "cache";
+    std::filesystem::create_directories(cache);
+    const std::string script =
+        "m=$1; shift; mount -t tmpfs -o size=16k tmpfs \"$m\" || exit 77\n" + prepare +
+        "\n\"$@\"; status=$?; echo left:; cd \"$m\" && find . -mindepth 1 ! -name filler | sort\n"
+        "exit $status\n";
+    std::vector<std::string> argv = {"unshare", "-rm", "sh", "-c", script, "sh", cache, Program,
+                                     "--target-device=" + device,
+                                     "--device-parameter=clockFreq,8000000"};
+    argv.insert(argv.end(), more.begin(), more.end());
+    argv.push_back("prog.bas");
+    vdtest::RunOptions options;
+    options.directory = dir.Path();
+    options.environment = {"XDG_CACHE_HOME=" + cache, "MAKEFLAGS=-j2"};
+    options.timeoutMs = 600000;
+    return vdtest::RunProgram(argv, options);
+}
+
+// A work folder on a full disk is said to be so, whichever of the build's files meets it.
+TEST(RuntimeLibTest, AWorkFolderOnAFullDiskIsSaidSo) {
+    vdtest::ScratchDir dir("vdruntime");
+    ASSERT_TRUE(vdtest::WriteText(dir / "prog.bas", Source));
+    const std::string work = dir / "cache";
+    const struct {
+        const char* name;
+        std::string prepare;
+        std::string message;
+    } cases[] = {
+        {"no room at all", "head -c 1M /dev/zero > \"$m/filler\" 2>/dev/null",
+         "Error: the disk is full: \"" + work + "/prog.h\" cannot be written (No space left on "
+         "device)\n"},
+        {"room for the sources alone",
+         "head -c 1M /dev/zero > \"$m/filler\" 2>/dev/null; rm \"$m/filler\"; "
+         "head -c 4096 /dev/zero > \"$m/filler\"",
+         "Error: the back-end build for \"prog.hex\" failed: the disk is full: \"" + work +
+             "\" cannot be written (No space left on device)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vdtest::RunResult result =
+            CompileOnSmallDisk(dir, c.prepare, "atmega328P", {"--temp-dir=@" + work});
+        if (result.status == 77 || result.err.find("unshare:") != std::string::npos)
+            GTEST_SKIP() << "no mount namespace here: " << result.err;
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_EQ(result.err, c.message);
+        EXPECT_FALSE(std::filesystem::exists(dir / "prog.hex"));
+    }
+}
+
+// A cache that cannot be written is said to be so, with its path, and leaves nothing half
+// made: a full disk, whether the chip's facts or the tools' files are what meet it, and
+// a read-only one, where no lock file can be made.
+TEST(RuntimeLibTest, ACacheThatCannotBeWrittenIsSaidSo) {
+    vdtest::ScratchDir dir("vdruntime");
+    ASSERT_TRUE(vdtest::WriteText(dir / "prog.bas", Source));
+    const std::string cache = dir / "cache";
+    const std::string runtime = cache + "/vandrel/runtime";
+    const std::string fail = "Error: the runtime library for the atmega644P cannot be built: ";
+    const struct {
+        const char* name;
+        std::string prepare;
+        std::string message;  // a part of the error line
+    } cases[] = {
+        {"a full disk", "head -c 1M /dev/zero > \"$m/filler\" 2>/dev/null",
+         fail + "the disk is full: \"" + runtime + "/mega644p-"},
+        {"room for the chip's facts alone",
+         "head -c 1M /dev/zero > \"$m/filler\" 2>/dev/null; rm \"$m/filler\"; "
+         "head -c 4096 /dev/zero > \"$m/filler\"",
+         fail + "the disk is full: \"" + runtime + "\" cannot be written (No space left on device)\n"},
+        {"a read-only cache", "mkdir -p \"$m/vandrel/runtime\" && mount -o remount,ro \"$m\"",
+         fail + "its lock file \"" + runtime + "/mega644p-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vdtest::RunResult result = CompileOnSmallDisk(dir, c.prepare);
+        if (result.status == 77 || result.err.find("unshare:") != std::string::npos)
+            GTEST_SKIP() << "no mount namespace here: " << result.err;
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_THAT(result.err, HasSubstr(c.message));
+        EXPECT_EQ(Count(result.err, "Error"), 1u) << result.err;
+        EXPECT_THAT(result.err, Not(HasSubstr("Waiting")));
+        EXPECT_THAT(result.err, Not(HasSubstr("do not compile")));
+        // Nothing but the entry's lock file is left.
+        EXPECT_THAT(result.out, testing::MatchesRegex(
+                                    "left:\n(\\./vandrel\n\\./vandrel/runtime\n"
+                                    "(\\./vandrel/runtime/mega644p-[0-9a-f]+\\.lock\n)?)?"));
+    }
 }
 
 TEST(RuntimeLibTest, AChipTheToolChainCannotBuildForIsRefusedInOneLine) {

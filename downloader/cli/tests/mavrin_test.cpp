@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "downloader/lib/tests/harness.h"
@@ -212,6 +213,26 @@ TEST(Mavrin, DownloadProgressMarks) {
         EXPECT_EQ(device.Read(Space::Flash, 0, code.size()), code) << c.records;
         EXPECT_FALSE(device.InLoader());
     }
+}
+
+// A device that keeps sending holds no flush of the input for longer than a moment: each
+// says how many bytes it dropped, as other stray bytes are said, and the run goes on to
+// its end; this device still acknowledges every record amid its bytes.
+TEST(Mavrin, ADeviceThatKeepsSendingIsReportedAndTheRunEnds) {
+    TempDir dir;
+    tqsim::Device device;
+    device.Inject({Fault::Babble, 3, 1, 'x'});
+    std::string image = dir.Write("prog.tqb", CodeImage(4));
+    RunResult run = RunMavrin({Port(device), "-A4", image});
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(run.err, testing::ContainsRegex("Unexpected device response \\(0x78 and "
+                                                "[1-9][0-9]* more bytes\\): the device keeps "
+                                                "sending\\."));
+    EXPECT_THAT(run.err, testing::HasSubstr("Download completed successfully.\n"));
+    std::vector<uint8_t> code = CodeBytes(4);
+    EXPECT_EQ(device.Read(Space::Flash, 0, code.size()), code);
 }
 
 TEST(Mavrin, FilesShareOneLoaderSession) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
 #include <strings.h>
@@ -168,8 +169,9 @@ void Device::Run() {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
+        Babble();
         pollfd pfd = {pty_.Master(), POLLIN, 0};
-        int ready = poll(&pfd, 1, 5);
+        int ready = poll(&pfd, 1, babbling_ ? 0 : 5);
         uint8_t buffer[256];
         ssize_t n =
             ready > 0 && (pfd.revents & POLLIN) ? read(pty_.Master(), buffer, sizeof buffer) : 0;
@@ -297,6 +299,21 @@ void Device::Send(const std::string& text) {
         if (n <= 0) return;
         done += static_cast<size_t>(n);
     }
+}
+
+void Device::Babble() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Fault& f : faults_)
+        if (f.kind == Fault::Babble && arrivals_ >= f.arrival && !babbling_) {
+            babbling_ = true;
+            babble_ = f.answer;
+        }
+    if (!babbling_ || pty_.Master() < 0) return;
+    const std::string chunk(4096, babble_);
+    const int flags = fcntl(pty_.Master(), F_GETFL);
+    fcntl(pty_.Master(), F_SETFL, flags | O_NONBLOCK);
+    [[maybe_unused]] ssize_t sent = write(pty_.Master(), chunk.data(), chunk.size());
+    fcntl(pty_.Master(), F_SETFL, flags);
 }
 
 // The answer to a record arrival, unless a fault replaces it.

@@ -57,6 +57,7 @@ struct Fault {
         StopAnswering,  // from this arrival on the device never answers again
         ClosePort,      // the line goes dead at this arrival's first byte
         Flood,          // sends `position` copies of `answer` before the proper answer
+        Babble,         // from this arrival on sends `answer` as fast as the line takes it
     };
     Kind kind = Answer;
     int arrival = 1;  // first arrival hit
@@ -113,6 +114,8 @@ private:
     void BeginArrival();
     const Fault* ActiveFault(Fault::Kind kind) const;
     void Send(const std::string& text);
+    // Whatever a babbling device can put on the line now, without waiting for room.
+    void Babble();
     void Answer(const std::string& proper);
     void Command(uint8_t byte);
     void ExecuteGt(const std::string& line, uint8_t end);
@@ -150,6 +153,8 @@ private:
     int arrivals_ = 0;
     int position_ = 0;
     bool stopped_ = false;
+    std::atomic<bool> babbling_{false};
+    char babble_ = 0;
     std::vector<Fault> faults_;
     std::vector<std::vector<uint8_t>> updates_;
     std::string received_;

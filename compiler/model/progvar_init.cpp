@@ -294,14 +294,15 @@ int32_t ProgInitReader::ReadRaw() {
 // ---- Text data ----
 
 // The source line by line, as pieces of at most 1023 characters, each counted as a line;
-// an in-line list counts only its bytes, with the line numbers of its module.
+// an in-line list counts only its bytes, with the line numbers of its module. A byte-order
+// mark that starts the file is no text of it.
 void ProgInitReader::ReadText(const std::string& content) {
     const size_t size = content.size();
     const size_t begin = item.inLine ? item.sourceOffset : 0;
     size_t end = size;
     if (item.inLine && item.sourceLength >= 0)
         end = std::min(size, begin + static_cast<size_t>(item.sourceLength));
-    for (size_t at = 0; at < size && at < end;) {
+    for (size_t at = Utf8MarkLength(content.data(), size); at < size && at < end;) {
         size_t stop = std::min(size, at + MaxPiece);
         const void* newline = std::memchr(content.data() + at, '\n', stop - at);
         if (newline) stop = static_cast<const char*>(newline) - content.data() + 1;

@@ -139,14 +139,17 @@ int32_t StmtAssign::Check() {
     return errors;
 }
 
-// With the data-range warning on, a constant whole number that the variable cannot hold
-// (Byte b = 300 stores 44) is reported.
-void StmtAssign::WarnConstantRange(int32_t type) {
-    if (!(value->SavedWarningFlags() & WarnDataRange)) return;
+bool ConstantExceedsType(Expression* value, int32_t type) {
+    if (!(value->SavedWarningFlags() & WarnDataRange)) return false;
     ExprTerm* constant = value->GetConstValue(DtypeAny);
-    if (!constant || !TypeHasAttr(constant->TermClass(), AttrIntegral)) return;
-    if (TypeHoldsInteger(type, constant->IntegralNumber())) return;
-    Error(MsgWarning, "%u|%s", WarningNumber(WarnDataRange), DataRangeText);
+    if (!constant || !TypeHasAttr(constant->TermClass(), AttrIntegral)) return false;
+    return !TypeHoldsInteger(type, constant->IntegralNumber());
+}
+
+// A constant whole number that the variable cannot hold is reported.
+void StmtAssign::WarnConstantRange(int32_t type) {
+    if (ConstantExceedsType(value, type))
+        Error(MsgWarning, "%u|%s", WarningNumber(WarnDataRange), DataRangeText);
 }
 
 // The variable that the assignment gives its new version: the target's, or for a

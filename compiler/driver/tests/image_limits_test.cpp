@@ -43,6 +43,7 @@ std::string RunImage(const Sandbox& box, const char* image) {
 void ExpectRefused(const Sandbox& box, const std::vector<std::string>& args,
                    const std::string& message) {
     vdtest::WriteText(box.dir / "prog.tqb", OldImage);
+    fs::remove(box.dir / "prog.map");
     const vdtest::RunResult result = box.Run(args);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, message);

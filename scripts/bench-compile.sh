@@ -9,6 +9,8 @@
 # from the smallest program to the largest.
 # A program of 100,000 lines needs far more code and RAM than any device holds, so the
 # device's code and RAM limits are lifted: the figures are the compiler's, not a device's.
+# A TQVM image holds no more than 64 KB of code: a larger program is refused once its code
+# is generated and placed, and its compile counts without the writing of image and map.
 # A second table times shapes that generated code takes to extremes, each at sizes that
 # double (SHAPE_SIZES, default 2000 4000 8000 16000), with the growth of the time per
 # doubling (2.0 for a compile that grows linearly, 4.0 for one that grows with the square):
@@ -46,9 +48,14 @@ if ! command -v avr-gcc >/dev/null; then
 fi
 LUAC=$(command -v luac || command -v luac5.4 || command -v luac5.3 || true)
 
-# A compile that went right ends with status 0 and an image; a peer with status 0.
+# A compile that went right ends with status 0 and an image, or only past what an image
+# holds; a peer with status 0.
 compiled() {
-    [ "$1" -eq 0 ] && [ -s "$WORK/out.tqb" ]
+    { [ "$1" -eq 0 ] && [ -s "$WORK/out.tqb" ]; } || past_image "$1"
+}
+past_image() {
+    [ "$1" -eq 1 ] && [ "$(grep -c -v -e "exceeding the TQVM image limit" -e "Warning" \
+        "$WORK/messages")" -eq 0 ]
 }
 succeeded() {
     [ "$1" -eq 0 ]
@@ -170,15 +177,15 @@ if [ "${INSTRUCTIONS:-0}" = 1 ] && ! command -v valgrind >/dev/null; then
 fi
 # instructions PROGRAM OPTION...: the millions of instructions of one compile. A native
 # program too large for the chip (its flash, or a string table past 32 KB for the C
-# compiler) is refused only once its C is written: the count still covers all of the
-# compiler's work.
+# compiler) is refused only once its C is written, a TQVM one past what an image holds once
+# its code is placed: the count still covers all of the compiler's work.
 instructions() {
     program=$1
     shift
     if ! valgrind --tool=callgrind --callgrind-out-file="$WORK/callgrind.out" "$VANDREL" \
         --code-limit=64M --ram-size=0x4000000 "$@" "$program" >"$WORK/messages" 2>&1 &&
         ! grep -q -e "does not fit in the" -e "errors occurred in the back-end build" \
-            "$WORK/messages"; then
+            -e "exceeding the TQVM image limit" "$WORK/messages"; then
         cat "$WORK/messages" >&2
         return 1
     fi

@@ -286,6 +286,21 @@ uint32_t TypeMaxValue(int code) {
     }
 }
 
+bool TypeHoldsInteger(int code, int64_t number) {
+    int bits = 0;
+    switch (code) {
+    case DtypeBit: bits = 1; break;
+    case DtypeNibble: bits = 4; break;
+    case DtypeByte: bits = 8; break;
+    case DtypeInt:
+    case DtypeUInt: bits = 16; break;
+    case DtypeLong:
+    case DtypeULong: bits = 32; break;
+    default: return true;
+    }
+    return number >= -(int64_t{1} << (bits - 1)) && number <= (int64_t{1} << bits) - 1;
+}
+
 const char* OperatorName(int op) {
     static const char* const names[] = {
         nullptr, "=",     "<>",    ">=",    "<=",    "<",     ">",  "Not", "And", "Or",

@@ -141,6 +141,9 @@ int TypeResult(int type1, int type2, bool lenient);
 bool TypeMatches(int expected, int actual);
 // All ones in the type's storage width; 0 for types without one.
 uint32_t TypeMaxValue(int code);
+// Whether a whole number keeps its value in the type, read either as signed or as unsigned
+// bits (&HFFFF fits an Integer, -1 a Byte); true for types without a range.
+bool TypeHoldsInteger(int code, int64_t number);
 // The source text of an operator code.
 const char* OperatorName(int op);
 

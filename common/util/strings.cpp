@@ -134,3 +134,7 @@ const char* SkipSpace(const char* text) {
 }
 
 char* SkipSpace(char* text) { return const_cast<char*>(SkipSpace(static_cast<const char*>(text))); }
+
+size_t Utf8MarkLength(const char* bytes, size_t size) {
+    return size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+}

@@ -66,3 +66,5 @@ char* Trim(char* text);
 // The first character that is not white space; null for null.
 const char* SkipSpace(const char* text);
 char* SkipSpace(char* text);
+// The length of the UTF-8 byte-order mark that starts the bytes: 3, or 0 without one.
+size_t Utf8MarkLength(const char* bytes, size_t size);

@@ -28,6 +28,10 @@ int ParseHexImageRecord(const char* line, uint8_t* data, unsigned& count,
 // empty, so that it never parses.
 bool ReadHexRecordLine(FILE* file, char* line);
 
+// The most code an image holds: the header keeps its size in a 16-bit word, and the
+// code's addresses are 16 bits wide.
+constexpr uint32_t TqbMaxCodeSize = 0xFFFF;
+
 // The record types of an image.
 enum TqbRecordType : int {
     TqbCode = 0x00,

@@ -10,6 +10,7 @@
 #include "common/util/dtype.h"
 #include "common/util/files.h"
 #include "common/util/strings.h"
+#include "common/util/tqbimage.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/flagwords.h"
 #include "compiler/core/module.h"
@@ -124,10 +125,16 @@ void Compiler::CheckCodeSize(Procedure* entry, bool systemLibrary) {
             !(item == initProcedure && entry))
             Trace(20, item, item->Line());
     }
-    const uint32_t limit = codeLimit ? codeLimit : device->DefaultCodeLimit();
-    if (limit && codeSize > limit)
-        Error(MsgError, "code size is %u, exceeding the %s limit of %u bytes", codeSize,
-              codeLimit ? "specified" : "default", limit);
+    uint32_t limit = codeLimit ? codeLimit : device->DefaultCodeLimit();
+    const char* kind = codeLimit ? "specified" : "default";
+    // No limit, or one the image cannot take, leaves the image's own.
+    if (limit == 0 || limit > TqbMaxCodeSize) {
+        limit = TqbMaxCodeSize;
+        kind = "TQVM image";
+    }
+    if (codeSize > limit)
+        Error(MsgError, "code size is %u, exceeding the %s limit of %u bytes", codeSize, kind,
+              limit);
 }
 
 void Compiler::GenerateTableCode(SymTab* table, uint32_t flags) {

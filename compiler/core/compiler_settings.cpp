@@ -406,9 +406,12 @@ int32_t Compiler::AddModule(const char* path, Block* block, int32_t flag) {
     FILE* messages = MessageStream();
     if (!path || !*path) return 0;
     OwnedStr name(ModuleNameFromPath(path));
+    // A module named by another is named at the line its parser stands on: the Include.
+    const Module* including = block ? block->GetModule() : nullptr;
+    const uint32_t line = including ? including->CurrentLine() : 0;
     if (FindModule(name.get())) {
         if (block)
-            ReportAtBlock(block, block->Line(), MsgError, "duplicate module \"%s\", file \"%s\"",
+            ReportAtBlock(block, line, MsgError, "duplicate module \"%s\", file \"%s\"",
                           name.get(), path);
         else
             Error(MsgError, "duplicate module \"%s\", file \"%s\"", name.get(), path);
@@ -421,7 +424,7 @@ int32_t Compiler::AddModule(const char* path, Block* block, int32_t flag) {
         const char* format =
             notRegular ? "\"%s\" is not a regular file." : "can't open file \"%s\" for reading";
         if (block) {
-            ReportAtBlock(block, block->Line(), MsgError, format, path);
+            ReportAtBlock(block, line, MsgError, format, path);
         } else {
             fputs("Error: ", messages);
             fprintf(messages, format, path);

@@ -96,6 +96,10 @@ class ParserBase {
 public:
     // The longest token text kept for messages.
     static constexpr int32_t TokenTextSize = 30;
+    // The deepest nesting of blocks in a procedure (an If with its arms counts one), and of
+    // namespaces: what is looked up or named through every enclosing level costs more
+    // the deeper it lies.
+    static constexpr int32_t MaxNesting = 256;
 
     ParserBase(Compiler* compiler, Module* module);
     virtual ~ParserBase();
@@ -426,6 +430,7 @@ protected:
     // Enters a block statement of the procedure; one nested deeper than blocks may nest
     // is refused with the module.
     void EnterNested(Block* statement);
+    void RefuseDeepNamespaces();
     // An If arm for the condition (none for Else), entered.
     Block* OpenArm(Expression* condition);
     bool NextArm(Expression* condition, const char* refusal);

@@ -240,7 +240,18 @@ bool ParserBase::BeginNamespace(char* name, uint32_t word) {
     ns->SetLine(CurrentLine());
     module->EnterNamespace(ns);
     currentNamespace = ns;
+    RefuseDeepNamespaces();
     return true;
+}
+
+// A namespace deeper than blocks may nest refuses the module at once, as a block does.
+void ParserBase::RefuseDeepNamespaces() {
+    int32_t depth = 0;
+    for (const Namespace* ns = currentNamespace; ns && depth <= MaxNesting; ns = ns->Parent())
+        depth++;
+    if (depth <= MaxNesting || abandoned) return;
+    Error(MsgError, "namespaces are nested more than %d deep", MaxNesting);
+    abandoned = true;
 }
 
 void ParserBase::EndNamespace() {

@@ -76,6 +76,15 @@ void SourceReader::Open(const char* text, FILE* stream, int32_t newMode) {
     // A stream handed over may be read from part way; the count starts where it stands.
     const long start = file ? std::ftell(file) : 0;
     filePosition = start < 0 ? 0 : static_cast<uint32_t>(start);
+    if (start == 0) SkipByteOrderMark();
+}
+
+// Editors may start a UTF-8 file with a byte-order mark: it is no text of the source.
+void SourceReader::SkipByteOrderMark() {
+    if (!file || !Refill()) return;
+    const size_t mark = Utf8MarkLength(input.data(), inputEnd);
+    inputNext = mark;
+    filePosition += static_cast<uint32_t>(mark);
 }
 
 void SourceReader::OpenString(const char* text, int32_t size, int32_t newMode) {

@@ -204,6 +204,7 @@ private:
     void AdvanceByChar(int32_t n);
     // Reads the next block of the file into the input buffer; false at its end.
     bool Refill();
+    void SkipByteOrderMark();
     // Room for another physical line behind the buffered text.
     void ReserveLine();
     bool ReadPhysical(int32_t room);

@@ -32,8 +32,6 @@ namespace {
 
 // The most nested loops of one kind a BasicX procedure may hold.
 constexpr int32_t BasicXLoopNesting = 10;
-// The deepest nesting of blocks in a procedure (an If counts two: the If and its arm).
-constexpr int32_t MaxBlockNesting = 256;
 // Listing event of a procedure's end statement.
 constexpr int32_t EventProcedureEnd = 13;
 // UnwindTo's kind for the procedure body.
@@ -82,11 +80,11 @@ void ParserBase::EnterNested(Block* statement) {
     procedure->EnterBlock(statement);
     int32_t depth = 0;
     const Block* body = procedure->Body();
-    for (Block* b = procedure->CurrentBlock(); b && b != body && depth <= MaxBlockNesting;
+    for (Block* b = procedure->CurrentBlock(); b && b != body && depth <= MaxNesting;
          b = b->Parent())
         if (b->Kind() != StmtKindConditional && b->Kind() != StmtKindCase) depth++;
-    if (depth <= MaxBlockNesting || abandoned) return;
-    Error(MsgError, "statements are nested more than %d blocks deep", MaxBlockNesting);
+    if (depth <= MaxNesting || abandoned) return;
+    Error(MsgError, "statements are nested more than %d blocks deep", MaxNesting);
     abandoned = true;
 }
 

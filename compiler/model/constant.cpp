@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "common/util/dtype.h"
 #include "common/util/strings.h"
@@ -223,6 +224,7 @@ int32_t Constant::Check() {
             errors++;
         } else if (WarningBits() & WarnDataRange) {
             term->CheckStringLength(dataType);
+            WarnIntegerRange();
         }
     }
     if (recursionSeen) {
@@ -231,6 +233,16 @@ int32_t Constant::Check() {
         SetValueExpression(nullptr);
     }
     return errors;
+}
+
+// A whole number that the declared type cannot hold (Const K As Byte = 256 is 0) is
+// reported as an assignment's would be. The value is folded afresh: the one kept may be
+// in the declared type already.
+void Constant::WarnIntegerRange() {
+    std::unique_ptr<ExprTerm> value(valueExpression->GetConstValue(DtypeAny, 1));
+    if (!value || !TypeHasAttr(value->TermClass(), AttrIntegral)) return;
+    if (TypeHoldsInteger(dataType, value->IntegralNumber())) return;
+    Error(MsgWarning, "%u|%s", WarningNumber(WarnDataRange), DataRangeText);
 }
 
 // The value's type against the declared one (never Undefined here: the check returns

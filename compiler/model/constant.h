@@ -100,6 +100,7 @@ protected:
 
 private:
     int32_t JudgeValueType(int32_t valueType, int32_t errors);
+    void WarnIntegerRange();
     // Drops the value of a constant at the end of a chain too long to follow, with the
     // message at its line; answers 1, the error.
     int32_t RefuseChain();

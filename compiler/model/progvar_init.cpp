@@ -96,9 +96,12 @@ private:
     // One value of the data: an integer, a real, or the text of a String entry.
     struct Value {
         uint32_t integer = 0;
+        // The whole number as written, before its signs: the integer without its cut.
+        int64_t number = 0;
         double real = 0;
         std::string text;
         bool isReal = false;
+        bool past32Bits = false;
     };
 
     int32_t ReadRaw();
@@ -111,11 +114,16 @@ private:
     bool ReadIndexList(Symbol* symbol, bool& indexed, uint32_t& element);
     bool NotConstant(const char* at);
     bool ReadNumber(Value& value);
+    bool ParseWhole(Value& value, int radix, const char* separators);
     bool ReadQuoted(std::string& text);
     void Store(const Value& value, bool negative);
+    void CheckRange(const Value& value, bool negative, int32_t type);
+    bool DataRangeOn() const;
     void StoreAddress(Symbol* symbol, bool indexed, uint32_t element);
     void EndLine();
     void CheckRowLength();
+    // Whether a dimension of count entries fits its bounds; refused with the limit when not.
+    bool FitsBound(uint32_t count, const char* what);
     void SetDimensions();
     void FinishData();
 
@@ -145,6 +153,8 @@ private:
     const char* lineText = nullptr;
     uint32_t lineColumn = 1;
     const char* p = nullptr;
+    // Where the value being read starts, with its signs.
+    const char* valueAt = nullptr;
     uint32_t lineEntries = 0;
     bool lineFailed = false;
 };
@@ -220,7 +230,7 @@ int32_t ProgInitReader::Read() {
         SetDimensions();
     else
         FinishData();
-    return 0;
+    return errors;
 }
 
 // ---- Raw data ----
@@ -263,6 +273,7 @@ int32_t ProgInitReader::ReadRaw() {
             "element size");
     if (!item.declaredDims) {
         if (item.table) return fail("the dimensions must be given for a raw data table");
+        if (!FitsBound(size / elementSize, "entries")) return 1;
         item.SetSingleDimension(1, static_cast<int32_t>(size / elementSize), true);
         return 0;
     }
@@ -283,14 +294,15 @@ int32_t ProgInitReader::ReadRaw() {
 // ---- Text data ----
 
 // The source line by line, as pieces of at most 1023 characters, each counted as a line;
-// an in-line list counts only its bytes, with the line numbers of its module.
+// an in-line list counts only its bytes, with the line numbers of its module. A byte-order
+// mark that starts the file is no text of it.
 void ProgInitReader::ReadText(const std::string& content) {
     const size_t size = content.size();
     const size_t begin = item.inLine ? item.sourceOffset : 0;
     size_t end = size;
     if (item.inLine && item.sourceLength >= 0)
         end = std::min(size, begin + static_cast<size_t>(item.sourceLength));
-    for (size_t at = 0; at < size && at < end;) {
+    for (size_t at = Utf8MarkLength(content.data(), size); at < size && at < end;) {
         size_t stop = std::min(size, at + MaxPiece);
         const void* newline = std::memchr(content.data() + at, '\n', stop - at);
         if (newline) stop = static_cast<const char*>(newline) - content.data() + 1;
@@ -347,6 +359,7 @@ void ProgInitReader::EndLine() {
 bool ProgInitReader::ReadValue() {
     p = SkipBlanks(p);
     if (AtLineEnd(*p)) return false;
+    valueAt = p;
     if (item.DataType() == DtypeStr) return ReadStringEntry();
     bool negative = false;
     bool signs = false;
@@ -388,6 +401,7 @@ bool ProgInitReader::ReadValue() {
         for (unsigned char c : text) {
             Value character;
             character.integer = c;
+            character.number = c;
             Store(character, false);
         }
         return true;
@@ -402,17 +416,20 @@ bool ProgInitReader::ReadValue() {
 // A String entry: quoted texts, numbers (one character each) and String constants,
 // joined by "+".
 bool ProgInitReader::ReadStringEntry() {
+    const char* entryAt = p;
     std::string entry;
     for (bool first = true;; first = false) {
         Value value;
         bool stored = false;
         const bool nameStart =
             compiler && compiler->IsNameChar(static_cast<unsigned char>(*p), nullptr);
+        valueAt = p;
         if (*p == '"') {
             if (!ReadQuoted(value.text)) return false;
         } else if (nameStart) {
             if (!ReadName(value, stored)) return false;
         } else if (ReadNumber(value)) {
+            CheckRange(value, false, DtypeByte);
             value.text.assign(1, static_cast<char>(value.integer));
         } else {
             if (first || !lineFailed)
@@ -425,7 +442,12 @@ bool ProgInitReader::ReadStringEntry() {
         if (*next != '+') break;
         p = SkipBlanks(next + 1);
     }
-    if (entry.size() > MaxEntryLength) entry.resize(MaxEntryLength);
+    if (entry.size() > MaxEntryLength) {
+        if (DataRangeOn())
+            Note("%u|file \"%s\", line %lu, column %u: %zu %s", WarningNumber(WarnDataRange),
+                 File(), LineNumber(), Column(entryAt), MaxEntryLength, StringLengthText);
+        entry.resize(MaxEntryLength);
+    }
     Value value;
     value.text = entry;
     Store(value, false);
@@ -490,7 +512,7 @@ bool ProgInitReader::ReadName(Value& value, bool& stored) {
         else if (term && IsRealType(item.DataType()))
             value.real = RealOf(term), value.isReal = true;
         else if (term)
-            value.integer = IntegerOf(term);
+            value.integer = IntegerOf(term), value.number = term->IntegralNumber();
         return true;
     }
     const bool codeOrData = dynamic_cast<Procedure*>(symbol) || AsVariable(symbol);
@@ -574,7 +596,7 @@ bool ProgInitReader::ReadNumber(Value& value) {
         p[0] == '&' && p[1] && std::strchr("BbXx", p[1]) && (p[2] == '0' || p[2] == '1');
     if (hex || binary) {
         p += 2;
-        return ParseDigits(p, value.integer, hex ? 16 : 2, binary ? "_" : nullptr);
+        return ParseWhole(value, hex ? 16 : 2, binary ? "_" : nullptr);
     }
     if (IsRealType(item.DataType())) {
         if (!std::isdigit(static_cast<unsigned char>(*p)) && *p != '.') return false;
@@ -582,7 +604,13 @@ bool ProgInitReader::ReadNumber(Value& value) {
         return value.isReal;
     }
     if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
-    return ParseDigits(p, value.integer, 10);
+    return ParseWhole(value, 10, nullptr);
+}
+
+bool ProgInitReader::ParseWhole(Value& value, int radix, const char* separators) {
+    const bool parsed = ParseDigits(p, value.integer, radix, separators, &value.past32Bits);
+    value.number = value.integer;
+    return parsed;
 }
 
 // A quoted text; two quotes in a row stand for one.
@@ -611,6 +639,8 @@ bool ProgInitReader::ReadQuoted(std::string& text) {
 void ProgInitReader::Store(const Value& value, bool negative) {
     entries++;
     lineEntries++;
+    if (check && !value.isReal && item.DataType() != DtypeStr)
+        CheckRange(value, negative, item.DataType());
     if (check) return;
     Code& data = item.data;
     const uint32_t size = item.ElementSize();
@@ -641,6 +671,20 @@ void ProgInitReader::Store(const Value& value, bool negative) {
     data.EmitValue(integer, size);
 }
 
+bool ProgInitReader::DataRangeOn() const {
+    return module && (module->WarningWord() & WarnDataRange);
+}
+
+// A whole number that the item's type cannot hold is cut to fit: said as an assignment's
+// value would be, with where it stands.
+void ProgInitReader::CheckRange(const Value& value, bool negative, int32_t type) {
+    if (!DataRangeOn()) return;
+    if (!value.past32Bits && TypeHoldsInteger(type, negative ? -value.number : value.number))
+        return;
+    Note("%u|file \"%s\", line %lu, column %u: %s", WarningNumber(WarnDataRange), File(),
+         LineNumber(), Column(valueAt), DataRangeText);
+}
+
 void ProgInitReader::StoreAddress(Symbol* symbol, bool indexed, uint32_t element) {
     item.NoteAddressRef(symbol, check, indexed, element);
     entries++;
@@ -651,9 +695,11 @@ void ProgInitReader::StoreAddress(Symbol* symbol, bool indexed, uint32_t element
 void ProgInitReader::SetDimensions() {
     if (item.raw && !item.inLine) return;
     if (!item.table) {
-        item.SetSingleDimension(1, static_cast<int32_t>(entries), true);
+        if (FitsBound(entries, "entries"))
+            item.SetSingleDimension(1, static_cast<int32_t>(entries), true);
         return;
     }
+    if (!FitsBound(firstRowEntries, "entries in a row") || !FitsBound(rows, "rows")) return;
     DimRecord dims;
     dims.count = 2;
     dims.lowBounds[0].number = 1;
@@ -662,6 +708,14 @@ void ProgInitReader::SetDimensions() {
     dims.highBounds[1].number = static_cast<int32_t>(rows);
     item.CopyDimRecord(&dims);
     item.ComputeSizes();
+}
+
+bool ProgInitReader::FitsBound(uint32_t count, const char* what) {
+    if (count <= static_cast<uint32_t>(MaxArrayBound)) return true;
+    errors++;
+    item.Error(MsgError, "initializer for Program Memory item \"%s\" has %u %s, more than the limit of %d",
+               item.Name(), count, what, MaxArrayBound);
+    return false;
 }
 
 // A string table's strings follow its entries.

@@ -30,10 +30,12 @@ class VarVersion;
 constexpr int32_t MaxDimensions = 8;
 // The longest string a variable may declare or hold.
 constexpr uint32_t MaxStringLength = 255;
+// The highest bound a dimension holds: bounds are 16-bit signed numbers.
+constexpr int32_t MaxArrayBound = 32767;
 // The bounds of an array declared without any (an alias with an empty dimension list, an
 // array based without bounds).
 constexpr int32_t UnboundedLow = 1;
-constexpr int32_t UnboundedHigh = 32767;
+constexpr int32_t UnboundedHigh = MaxArrayBound;
 
 // Flag-word bits of variables. An imported C parameter carries VarByRef when it is a
 // reference and VarByValue when it is a plain value (neither pointer nor reference).

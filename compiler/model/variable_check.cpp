@@ -16,6 +16,7 @@
 #include "compiler/model/structure.h"
 #include "compiler/model/usertype.h"
 #include "compiler/target/codegen.h"
+#include "compiler/tree/assign.h"
 #include "compiler/tree/exprlist.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/versions.h"
@@ -179,6 +180,8 @@ int32_t Variable::CheckInitialization(int32_t type) {
     errors = CheckAssignment(type, nullptr, initValue, block, line, nullptr);
     if (!initValue->GetConstValue(DtypeAny))
         errors += Fail("the initialization value for \"%s\" must be constant", Name());
+    else if (!errors && ConstantExceedsType(initValue, type))
+        Error(MsgWarning, "%u|%s", WarningNumber(WarnDataRange), DataRangeText);
     return errors;
 }
 

@@ -139,36 +139,17 @@ int32_t StmtAssign::Check() {
     return errors;
 }
 
-namespace {
-
-// Whether a whole number keeps its value in a variable of the type, read either as signed
-// or as unsigned bits (&HFFFF fits an Integer, -1 a Byte); true for types without a range.
-bool FitsBits(int64_t number, int32_t type) {
-    int bits = 0;
-    switch (type) {
-    case DtypeBit: bits = 1; break;
-    case DtypeNibble: bits = 4; break;
-    case DtypeByte: bits = 8; break;
-    case DtypeInt:
-    case DtypeUInt: bits = 16; break;
-    case DtypeLong:
-    case DtypeULong: bits = 32; break;
-    default: return true;
-    }
-    return number >= -(int64_t{1} << (bits - 1)) && number <= (int64_t{1} << bits) - 1;
+bool ConstantExceedsType(Expression* value, int32_t type) {
+    if (!(value->SavedWarningFlags() & WarnDataRange)) return false;
+    ExprTerm* constant = value->GetConstValue(DtypeAny);
+    if (!constant || !TypeHasAttr(constant->TermClass(), AttrIntegral)) return false;
+    return !TypeHoldsInteger(type, constant->IntegralNumber());
 }
 
-}  // namespace
-
-// With the data-range warning on, a constant whole number that the variable cannot hold
-// (Byte b = 300 stores 44) is reported.
+// A constant whole number that the variable cannot hold is reported.
 void StmtAssign::WarnConstantRange(int32_t type) {
-    if (!(value->SavedWarningFlags() & WarnDataRange)) return;
-    ExprTerm* constant = value->GetConstValue(DtypeAny);
-    if (!constant || !TypeHasAttr(constant->TermClass(), AttrIntegral)) return;
-    if (FitsBits(constant->IntegralNumber(), type)) return;
-    Error(MsgWarning, "%u|an assigned data value exceeds allowable range",
-          WarningNumber(WarnDataRange));
+    if (ConstantExceedsType(value, type))
+        Error(MsgWarning, "%u|%s", WarningNumber(WarnDataRange), DataRangeText);
 }
 
 // The variable that the assignment gives its new version: the target's, or for a

@@ -16,6 +16,10 @@ class ExprTerm;
 class ObjPtrList;
 class Variable;
 
+// With the data-range warning on where the value stands, whether it is a constant whole
+// number that a variable of the type cannot hold (Byte b = 300 stores 44).
+bool ConstantExceedsType(Expression* value, int32_t type);
+
 class StmtAssign : public Statement {
 public:
     // The statement takes the target and the value over.

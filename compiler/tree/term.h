@@ -66,6 +66,12 @@ inline bool IsIntegralValue(int32_t termClass) {
            termClass == TermNibble || termClass == TermIntegral;
 }
 
+// The data-range warning's text for a constant whole number that its type cannot hold:
+// an assignment's value, a constant's, an entry of Program Memory data.
+inline constexpr char DataRangeText[] = "an assigned data value exceeds allowable range";
+// Its text for a String constant longer than the language allows, after the limit.
+inline constexpr char StringLengthText[] = "character string length limit exceeded";
+
 // A term's value: an integral value in the low 32 bits, a double in all 64 bits, or
 // the text of a string constant or of a name.
 union TermValue {

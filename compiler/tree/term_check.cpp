@@ -452,8 +452,8 @@ int32_t ExprTerm::CheckStringLength(int32_t) {
     if (language == LangPBasic) return 0;
     uint32_t limit = language == LangBasicX ? 64 : 255;
     if (static_cast<uint32_t>(textLength) <= limit) return 0;
-    return ReportExprError(this, MsgWarning, "%u|%u character string length limit exceeded",
-                           WarningNumber(WarnDataRange), limit);
+    return ReportExprError(this, MsgWarning, "%u|%u %s", WarningNumber(WarnDataRange), limit,
+                           StringLengthText);
 }
 
 // Constant indices outside the bounds of their dimension.

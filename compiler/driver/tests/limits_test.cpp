@@ -12,7 +12,8 @@
 
 namespace {
 
-// Compiles a program in a scratch folder with the device's code and RAM limits lifted;
+// Compiles a program in a scratch folder with the device's code and RAM limits lifted (an
+// image still holds no more than 64 KB of code);
 // the run's result, with the folder kept for the files it left.
 struct Compiled {
     vdtest::ScratchDir dir{"vdlimits"};
@@ -39,14 +40,15 @@ struct Compiled {
 };
 
 // Each procedure calls the next: the checks, the flow passes, the stack-use walk and the
-// call lists follow the chain without recursing on the machine stack per call.
+// call lists follow the chain without recursing on the machine stack per call. (Its code,
+// four bytes a link, fits what an image holds.)
 TEST(CompilerLimits, AChainOf15000Calls) {
     std::string program = "Public Sub Main()\n    Call Link0()\nEnd Sub\n";
     const int n = 15000;
     for (int k = 0; k < n; k++) {
-        program += "Private Sub Link" + std::to_string(k) + "()\n    Debug.Print \"" +
-                   std::to_string(k) + "\"\n";
-        if (k + 1 < n) program += "    Call Link" + std::to_string(k + 1) + "()\n";
+        program += "Private Sub Link" + std::to_string(k) + "()\n";
+        program += k + 1 < n ? "    Call Link" + std::to_string(k + 1) + "()\n"
+                             : std::string("    Debug.Print \"end\"\n");
         program += "End Sub\n";
     }
     Compiled run(program, {"--calls-list", "--called-by-list"});
@@ -58,7 +60,8 @@ TEST(CompilerLimits, AChainOf15000Calls) {
 }
 
 // A Select Case of 20,000 arms, each a value of its own, and one arm repeating an earlier
-// value: the overlap warning still names the earlier line.
+// value: the overlap warning still names the earlier line. Its code is more than an image
+// holds: the run goes through code generation and is refused at its end.
 TEST(CompilerLimits, ASelectCaseOf20000Arms) {
     std::string program =
         "Public Sub Main()\n    Dim x As Long, y As Integer\n    x = 0\n    y = CInt(Register.PIND)\n"
@@ -67,10 +70,13 @@ TEST(CompilerLimits, ASelectCaseOf20000Arms) {
         program += "    Case " + std::to_string(k) + "\n        x = " + std::to_string(3 * k) + "\n";
     program += "    Case 7\n        x = 1\n    End Select\n    Debug.Print CStr(x)\nEnd Sub\n";
     Compiled run(program);
-    EXPECT_EQ(run.result.status, 0) << run.result.err;
-    EXPECT_EQ(run.result.err,
-              "prog.bas:40006: Warning(10): Case expression value on line 20 takes precedence "
-              "over this Case expression\n");
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_TRUE(run.result.err.starts_with(
+        "prog.bas:40006: Warning(10): Case expression value on line 20 takes precedence "
+        "over this Case expression\nError: code size is "))
+        << run.result.err;
+    EXPECT_TRUE(run.result.err.ends_with(", exceeding the TQVM image limit of 65535 bytes\n"))
+        << run.result.err;
 }
 
 // A sum of 1,000 terms continued over 1,000 lines, on a process stack of 256 KB: the walks

@@ -1,0 +1,3 @@
+﻿Public Sub Greet()
+    Debug.Print "marked module"
+End Sub

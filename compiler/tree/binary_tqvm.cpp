@@ -13,7 +13,9 @@
 #include "compiler/model/structref.h"
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
+#include "compiler/tree/exprlist.h"
 #include "compiler/tree/querymemo.h"
+#include "compiler/tree/sum.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/unary.h"
 
@@ -150,6 +152,42 @@ int32_t StepCount(ExprTerm* value, int32_t type) {
     return 0;
 }
 
+// Whether an operand's code is all its writing does: it reads variables, constants and
+// elements at indexes of the same kind. A call is written again for each form, since an
+// inline one takes room in the frame each time.
+bool WritesOnlyCode(Expression* operand) {
+    std::vector<Expression*> pending{operand};
+    auto addList = [&](ExprList* list) {
+        for (; list; list = list->Next()) pending.push_back(list->GetExpression());
+    };
+    while (!pending.empty()) {
+        Expression* e = pending.back();
+        pending.pop_back();
+        if (!e) continue;
+        switch (e->Kind()) {
+        case ExprKindBinary:
+            pending.push_back(static_cast<ExprBinary*>(e)->Left());
+            pending.push_back(static_cast<ExprBinary*>(e)->Right());
+            break;
+        case ExprKindUnary: pending.push_back(static_cast<ExprUnary*>(e)->Operand()); break;
+        case ExprKindSum: addList(static_cast<ExprSum*>(e)->Operands()); break;
+        case ExprKindTerm: {
+            auto* term = static_cast<ExprTerm*>(e);
+            const int32_t termClass = term->TermClass();
+            const bool read = termClass == TermVarRef || termClass == TermParmRef ||
+                              termClass == TermRetValRef || termClass == TermConstRef ||
+                              termClass == TermEnumMember ||
+                              (IsLiteralClass(termClass) && termClass != TermString);
+            if (!read) return false;
+            addList(term->Arguments());
+            break;
+        }
+        default: return false;
+        }
+    }
+    return true;
+}
+
 // The code of the operands while their operator node writes its forms: the reduced and
 // the computed form mostly start from the same operand in the same type, which is written
 // once and copied. Written again for each form, an operand that is itself such a node
@@ -184,6 +222,10 @@ private:
     };
 
     void AppendKept(Expression* operand, CodeGen* gen, int32_t type, Code* code) {
+        if (!WritesOnlyCode(operand)) {
+            operand->GenerateCode(gen, type, code, 0);
+            return;
+        }
         auto found = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) {
             return k.operand == operand && k.type == type;
         });

@@ -174,7 +174,8 @@ bool WritesOnlyCode(Expression* operand) {
         case ExprKindTerm: {
             auto* term = static_cast<ExprTerm*>(e);
             const int32_t termClass = term->TermClass();
-            const bool read = termClass == TermVarRef || termClass == TermParmRef ||
+            const bool read = termClass == TermVarRef || termClass == TermArrayRef ||
+                              termClass == TermParmRef ||
                               termClass == TermRetValRef || termClass == TermConstRef ||
                               termClass == TermEnumMember ||
                               (IsLiteralClass(termClass) && termClass != TermString);

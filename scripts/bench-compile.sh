@@ -33,6 +33,13 @@
 #           not passes the parser's limit)
 #   calls   n procedures, each calling the next
 #   callees one procedure calling n different routines, Subs and Functions by turns
+#   indexes one read through n nested indexes, x = a(a(...a(1)...))
+#   fors    n nested For loops, each with its own variable
+#   structs n structure types, each holding the one before, and a variable of the last
+# The shapes that the language itself bounds run at sizes of their own: indexes at 250,
+# 500, 1000 and 2000, fors at 31, 62, 125 and 250 (the nesting of
+# blocks stops at 256), structs at 125, 250, 500 and 1000. SHAPE_SIZES, when given, serves
+# every shape.
 # SHAPES names the shapes to time (all by default; "none" skips the table).
 # INSTRUCTIONS=1 (valgrind installed) adds the millions of instructions of one compile of
 # each, counted by callgrind, for TQ and for the ATmega328P (the compiler's own, not the C
@@ -116,6 +123,34 @@ shape_program() {
                 if (k % 2) printf "Private Function Twice%d(ByVal v As Long) As Long\n    Twice%d = v * 2\nEnd Function\n", k, k
                 else printf "Private Sub Note%d()\n    Debug.Print \"%d\"\nEnd Sub\n", k, k
             }
+            exit
+        }
+        if (shape == "structs") {
+            print "Private Type Link0\n    v As Integer\nEnd Type"
+            for (k = 1; k < n; k++)
+                printf "Private Type Link%d\n    v As Integer\n    inner As Link%d\nEnd Type\n", k, k - 1
+            printf "Private s As Link%d\n", n - 1
+            print "Public Sub Main()\n    s.v = 3\n    Debug.Print CStr(s.v)\nEnd Sub"
+            exit
+        }
+        if (shape == "fors") {
+            print "Public Sub Main()\n    Dim x As Long"
+            for (k = 0; k < n; k++) printf "    Dim v%d As Integer\n", k
+            for (k = 0; k < n; k++) printf "    For v%d = 1 To 1\n", k
+            print "    x = x + 1"
+            for (k = 0; k < n; k++) print "    Next"
+            print "    Debug.Print CStr(x)\nEnd Sub"
+            exit
+        }
+        if (shape == "indexes") {
+            print "Public Sub Main()\n    Dim a(1 To 5) As Integer, i As Integer, x As Integer"
+            print "    For i = 1 To 5\n        a(i) = i Mod 5 + 1\n    Next"
+            # A physical line holds 1,023 characters: the nest goes on over lines.
+            printf "    x = "
+            for (k = 1; k <= n; k++) printf(k % 100 || k == n ? "a(" : "a( _\n")
+            printf "1"
+            for (k = 1; k <= n; k++) printf(k % 100 || k == n ? ")" : ") _\n")
+            print "\n    Debug.Print CStr(x)\nEnd Sub"
             exit
         }
         if (shape == "globals") {
@@ -205,9 +240,19 @@ longest() {
     *) echo 999999999 ;;
     esac
 }
-for shape in ${SHAPES:-select elseif exits gotos globals chain sum terms products negated or not calls callees}; do
+# The sizes of a shape: its own, or SHAPE_SIZES, or the common ones.
+sizes() {
+    case "${SHAPE_SIZES:-}:$1" in
+    :indexes) echo 250 500 1000 2000 ;;
+    :fors) echo 31 62 125 250 ;;
+    :structs) echo 125 250 500 1000 ;;
+    :*) echo 2000 4000 8000 16000 ;;
+    *) echo "$SHAPE_SIZES" ;;
+    esac
+}
+for shape in ${SHAPES:-select elseif exits gotos globals chain sum terms products negated or not calls callees indexes fors structs}; do
     previous="" previousTq="" previousAvr=""
-    for n in ${SHAPE_SIZES:-2000 4000 8000 16000}; do
+    for n in $(sizes "$shape"); do
         [ "$n" -gt "$(longest "$shape")" ] && continue
         shape_program "$shape" "$n" >"$WORK/$shape$n.bas"
         best=""

@@ -212,6 +212,9 @@ public:
     // the code calls no more gives back a reference.
     void ReleaseDroppedSymbols();
     int AppendShortest(Code* first, Code* second, Code* third);
+    // Whether appending the code leaves it whole, to be appended again: it has no records
+    // (an append takes some of them) and calls no routine (whose uses are counted).
+    bool AppendsAgain() const { return HasNoRecords() && !usedSymbols && !droppedSymbols; }
     void ShiftFixups(int32_t delta, uint32_t position);
     void CopyRefs(const Code* source, int32_t delta);
 

@@ -224,21 +224,33 @@ void UserType::AddDependency(Symbol* symbol) {
 bool UserType::DependsOn(const UserType* type, bool directOnly) const {
     if (!type || !type->IsAggregate()) return false;
     if (directOnly) return dependencies.Contains(type);
-    std::vector<const UserType*> seen;
+    std::unordered_set<const UserType*> seen;
     return DependsOnVia(type, seen);
 }
 
 // Types that need each other (a recursive definition, reported by their checks) are
 // walked once each.
-bool UserType::DependsOnVia(const UserType* type, std::vector<const UserType*>& seen) const {
+bool UserType::DependsOnVia(const UserType* type,
+                            std::unordered_set<const UserType*>& seen) const {
     if (dependencies.Contains(type)) return true;
-    seen.push_back(this);
+    seen.insert(this);
     for (int32_t i = 0; i < dependencies.Count(); i++) {
         auto* listed = static_cast<const UserType*>(dependencies.At(i));
-        const bool visited = std::find(seen.begin(), seen.end(), listed) != seen.end();
-        if (!visited && listed->DependsOnVia(type, seen)) return true;
+        if (!seen.count(listed) && listed->DependsOnVia(type, seen)) return true;
     }
     return false;
+}
+
+void UserType::AddNeededTypes(std::unordered_set<const UserType*>& needed) const {
+    std::vector<const UserType*> pending{this};
+    while (!pending.empty()) {
+        const UserType* type = pending.back();
+        pending.pop_back();
+        for (int32_t i = 0; i < type->dependencies.Count(); i++) {
+            auto* listed = static_cast<const UserType*>(type->dependencies.At(i));
+            if (needed.insert(listed).second) pending.push_back(listed);
+        }
+    }
 }
 
 void UserType::InsertBeforeDependents(SymList* list) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <unordered_set>
 #include <vector>
 
 #include "compiler/core/block.h"
@@ -95,12 +96,15 @@ public:
     bool DependsOn(const UserType* type, bool directOnly) const;
     // Places this type before the first listed type that needs it, else at the end.
     void InsertBeforeDependents(SymList* list);
+    // Adds the types this type needs, at any depth, to the set; a type already there
+    // brought its own with it.
+    void AddNeededTypes(std::unordered_set<const UserType*>& needed) const;
 
 protected:
     void SetTypeText(const char* kindWord);
 
 private:
-    bool DependsOnVia(const UserType* type, std::vector<const UserType*>& seen) const;
+    bool DependsOnVia(const UserType* type, std::unordered_set<const UserType*>& seen) const;
 
 protected:
     SymTab* memberTable = nullptr;

@@ -228,7 +228,12 @@ uint32_t TQVM_CodeGen::SetMode(uint32_t codeType) {
 // ---- Pending type declarations ----
 
 void CodeGen::QueueTypeDecl(UserType* type) {
-    if (type && symbols.IndexOf(type) < 0) type->InsertBeforeDependents(&symbols);
+    if (!type || !queuedTypes.insert(type).second) return;
+    if (neededTypes.count(type))
+        type->InsertBeforeDependents(&symbols);
+    else
+        symbols.Add(type);
+    type->AddNeededTypes(neededTypes);
 }
 
 void CodeGen::WriteTypeDecls(Code* code) {
@@ -239,4 +244,6 @@ void CodeGen::WriteTypeDecls(Code* code) {
         type->EmitCDefinition(0, this, code, flags);
     }
     symbols.Clear();
+    queuedTypes.clear();
+    neededTypes.clear();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "compiler/core/code.h"
 #include "compiler/core/symtab.h"
@@ -46,6 +47,9 @@ public:
     // The user types whose C declarations are still to be written, each after the types
     // it depends on.
     SymList symbols;
+    // The listed types, and the types they need at any depth: a type that none of them
+    // needs goes to the end without a search of the list.
+    std::unordered_set<const UserType*> queuedTypes, neededTypes;
 
     // Lists the type before the first listed type that depends on it; a listed type
     // stays where it is.

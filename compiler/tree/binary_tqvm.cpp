@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "compiler/core/code.h"
 #include "compiler/core/errlist.h"
@@ -11,7 +13,9 @@
 #include "compiler/model/structref.h"
 #include "compiler/output/vminstr.h"
 #include "compiler/output/vmopcodes.h"
+#include "compiler/tree/exprlist.h"
 #include "compiler/tree/querymemo.h"
+#include "compiler/tree/sum.h"
 #include "compiler/tree/term.h"
 #include "compiler/tree/unary.h"
 
@@ -148,6 +152,101 @@ int32_t StepCount(ExprTerm* value, int32_t type) {
     return 0;
 }
 
+// Whether an operand's code is all its writing does: it reads variables, constants and
+// elements at indexes of the same kind. A call is written again for each form, since an
+// inline one takes room in the frame each time.
+bool WritesOnlyCode(Expression* operand) {
+    std::vector<Expression*> pending{operand};
+    auto addList = [&](ExprList* list) {
+        for (; list; list = list->Next()) pending.push_back(list->GetExpression());
+    };
+    while (!pending.empty()) {
+        Expression* e = pending.back();
+        pending.pop_back();
+        if (!e) continue;
+        switch (e->Kind()) {
+        case ExprKindBinary:
+            pending.push_back(static_cast<ExprBinary*>(e)->Left());
+            pending.push_back(static_cast<ExprBinary*>(e)->Right());
+            break;
+        case ExprKindUnary: pending.push_back(static_cast<ExprUnary*>(e)->Operand()); break;
+        case ExprKindSum: addList(static_cast<ExprSum*>(e)->Operands()); break;
+        case ExprKindTerm: {
+            auto* term = static_cast<ExprTerm*>(e);
+            const int32_t termClass = term->TermClass();
+            const bool read = termClass == TermVarRef || termClass == TermArrayRef ||
+                              termClass == TermParmRef ||
+                              termClass == TermRetValRef || termClass == TermConstRef ||
+                              termClass == TermEnumMember ||
+                              (IsLiteralClass(termClass) && termClass != TermString);
+            if (!read) return false;
+            addList(term->Arguments());
+            break;
+        }
+        default: return false;
+        }
+    }
+    return true;
+}
+
+// The code of the operands while their operator node writes its forms: the reduced and
+// the computed form mostly start from the same operand in the same type, which is written
+// once and copied. Written again for each form, an operand that is itself such a node
+// over an indexed read made a nest of n of them cost 2^n.
+class OperandCodes {
+public:
+    explicit OperandCodes(const ExprBinary* node) : node(node), outer(open) { open = this; }
+    ~OperandCodes() { Close(); }
+    // A node that writes in place writes its operands straight into the buffer too.
+    void Close() {
+        if (open == this) open = outer;
+    }
+    OperandCodes(const OperandCodes&) = delete;
+    OperandCodes& operator=(const OperandCodes&) = delete;
+
+    // The operand's code in the type, appended to code; written afresh when no node keeps
+    // its operands or the kept code cannot be appended twice.
+    static void Append(const ExprBinary* owner, Expression* operand, CodeGen* gen, int32_t type,
+                       Code* code) {
+        if (!open || open->node != owner) {
+            operand->GenerateCode(gen, type, code, 0);
+            return;
+        }
+        open->AppendKept(operand, gen, type, code);
+    }
+
+private:
+    struct Kept {
+        Expression* operand;
+        int32_t type;
+        std::unique_ptr<Code> code;
+    };
+
+    void AppendKept(Expression* operand, CodeGen* gen, int32_t type, Code* code) {
+        if (!WritesOnlyCode(operand)) {
+            operand->GenerateCode(gen, type, code, 0);
+            return;
+        }
+        auto found = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) {
+            return k.operand == operand && k.type == type;
+        });
+        if (found == kept.end()) {
+            auto written = std::make_unique<Code>(code->codeType);
+            operand->GenerateCode(gen, type, written.get(), 0);
+            kept.push_back({operand, type, std::move(written)});
+            found = kept.end() - 1;
+        }
+        code->AppendCode(found->code.get(), 0);
+        code->resultMark = found->code->resultMark;
+        if (!found->code->AppendsAgain()) kept.erase(found);
+    }
+
+    const ExprBinary* node;
+    OperandCodes* outer;
+    std::vector<Kept> kept;
+    static inline OperandCodes* open = nullptr;
+};
+
 }  // namespace
 
 // The answer depends on neither the wanted type nor the buffer, which the operands only
@@ -177,10 +276,12 @@ void ExprBinary::GenerateCode(CodeGen* gen, int32_t wanted, Code* code, uint32_t
     // once, not once for each form (twice at every level of a chain of "+ 1" is 2^n).
     const bool stepForm = vm && computable && (GetOptionFlags() & OptStrengthReduction) &&
                           UnitStepIsShortForm(wanted);
+    OperandCodes operands(this);
     if (vm && !stepForm && (GetOptionFlags() & OptStrengthReduction))
         GenerateReduced(gen, wanted, &reduced);
     if (vm && computable && !constant.length && !reduced.length && !stepForm &&
         WritesInPlace()) {
+        operands.Close();
         GenerateInPlace(this, code, &constant, [&] { GenerateVm(gen, wanted, code); });
         return;
     }
@@ -219,7 +320,7 @@ void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
         bool up = false;
         Expression* other = UnitStep(type, up);
         if (!other) return;
-        other->GenerateCode(gen, type, code, 0);
+        OperandCodes::Append(this, other, gen, type, code);
         code->EmitByte(StepOpcode(type, up));
         EmitKeepBits(type, code);
         break;
@@ -232,15 +333,15 @@ void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
         if (k < 1) return;
         type = VmType(GetType(wanted, false));
         if (k == 1 && IsRealType(type)) {
-            other->GenerateCode(gen, type, code, 0);
+            OperandCodes::Append(this, other, gen, type, code);
             code->EmitByte(DUP_D);
             code->EmitByte(ADD_F);
         } else if (k == 1 && IsPlainIntegral(type)) {
-            other->GenerateCode(gen, type, code, 0);
+            OperandCodes::Append(this, other, gen, type, code);
             code->EmitByte(DupOpcode(type));
             code->EmitByte(OpcodeOf(OpAdd, ColumnOf(type)));
         } else if (k > 1 && IsPlainIntegral(type)) {
-            other->GenerateCode(gen, type, code, 0);
+            OperandCodes::Append(this, other, gen, type, code);
             code->EmitOpByte(PSHI_B, static_cast<uint32_t>(k));
             code->EmitByte(ShiftLeft(type));
         } else {
@@ -255,7 +356,7 @@ void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
         if (k < 1) return;
         OperandTypes(wanted, leftType, rightType);
         if (!ShiftRight(leftType) || !IsUnsignedType(leftType)) return;
-        left->GenerateCode(gen, leftType, code, 0);
+        OperandCodes::Append(this, left, gen, leftType, code);
         code->EmitOpByte(PSHI_B, static_cast<uint32_t>(k));
         code->EmitByte(ShiftRight(leftType));
         type = leftType;
@@ -263,7 +364,7 @@ void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
     }
     case OpDiv:
         if (right->Log2() != -1) return;
-        left->GenerateCode(gen, DtypeSng, code, 0);
+        OperandCodes::Append(this, left, gen, DtypeSng, code);
         code->EmitByte(DUP_D);
         code->EmitByte(ADD_F);
         type = DtypeSng;
@@ -277,12 +378,12 @@ void ExprBinary::GenerateReduced(CodeGen* gen, int32_t wanted, Code* code) {
             uint32_t width = std::min<uint32_t>(VmWidth(type), 4);
             int32_t sized = width == 1 ? DtypeByte : width == 2 ? DtypeUInt : DtypeULong;
             code->EmitPushInt(1, width);
-            right->GenerateCode(gen, rightType, code, 0);
+            OperandCodes::Append(this, right, gen, rightType, code);
             ConvertCode(this, gen, code, rightType, DtypeByte, nullptr);
             code->EmitByte(ShiftLeft(sized));
             ConvertCode(this, gen, code, sized, type, nullptr);
         } else if (IsConstTwo(right) && (BySize(type, 1, 1, 1) || IsRealType(type))) {
-            left->GenerateCode(gen, type, code, 0);
+            OperandCodes::Append(this, left, gen, type, code);
             code->EmitByte(IsRealType(type) ? uint8_t{DUP_D} : DupOpcode(type));
             code->EmitByte(IsRealType(type) ? uint8_t{MUL_F} : BySize(type, MUL_B, MUL_W, MUL_D));
         } else {
@@ -303,10 +404,10 @@ void ExprBinary::GenerateRealOperand(CodeGen* gen, Expression* operand, int32_t 
         code->EmitPushReal(negative ? static_cast<double>(static_cast<int32_t>(value->Word()))
                                     : static_cast<double>(value->Word()));
     } else if (IsIntegralType(type)) {
-        operand->GenerateCode(gen, type, code, 0);
+        OperandCodes::Append(this, operand, gen, type, code);
         ConvertCode(this, gen, code, type, DtypeSng, nullptr);
     } else {
-        operand->GenerateCode(gen, DtypeSng, code, 0);
+        OperandCodes::Append(this, operand, gen, DtypeSng, code);
     }
 }
 
@@ -318,7 +419,7 @@ bool ExprBinary::GenerateShortForm(CodeGen* gen, int32_t type, Code* code) {
             ExprTerm* value = IntegralConst(constant);
             uint32_t low = value ? value->Word() & 0xFF : 0;
             if (low != 1 && low != 15) continue;
-            (constant == right ? left : right)->GenerateCode(gen, DtypeByte, code, 0);
+            OperandCodes::Append(this, constant == right ? left : right, gen, DtypeByte, code);
             code->EmitByte(low == 1 ? MASK_T : MASK_N);
             return true;
         }
@@ -327,7 +428,7 @@ bool ExprBinary::GenerateShortForm(CodeGen* gen, int32_t type, Code* code) {
     int32_t steps = 0;
     Expression* operand = SmallStep(type, steps);
     if (!operand) return false;
-    operand->GenerateCode(gen, type, code, 0);
+    OperandCodes::Append(this, operand, gen, type, code);
     bool up = (steps > 0) == (op == OpAdd);
     for (int32_t i = std::abs(steps); i > 0; i--) code->EmitByte(StepOpcode(type, up));
     EmitKeepBits(type, code);
@@ -408,11 +509,11 @@ void ExprBinary::GenerateVm(CodeGen* gen, int32_t wanted, Code* code) {
         bool comparison = IsComparisonOp(op);
         int32_t leftAs = comparison || wanted == DtypeAny ? leftType : type;
         int32_t rightAs = comparison || wanted == DtypeAny ? rightType : type;
-        left->GenerateCode(gen, leftAs, code, 0);
+        OperandCodes::Append(this, left, gen, leftAs, code);
         if (left->SameAs(right) && leftType != DtypeStr && DupOpcode(leftAs))
             code->EmitByte(DupOpcode(leftAs));
         else
-            right->GenerateCode(gen, rightAs, code, 0);
+            OperandCodes::Append(this, right, gen, rightAs, code);
         EmitOperator(comparison ? leftAs : type, code);
         EmitKeepBits(type, code);
         if (op == OpConcat) code->resultMark = 0;

@@ -14,9 +14,11 @@ JOBS ?= $(shell nproc)
 deps:
 	@sh scripts/install-deps.sh
 
-# What users run: the programs, the runtime, the device data and the two runners that the
-# demo and the README use; the test executables are built by `make test` only.
-PROGRAMS = vandrel mavrin ravlet vandrel-xml MavrinDLL vdruntime vandrel_device_xml tqvmrun avrsim
+# What users run: the programs, the runtime, the device data, the two runners that the
+# demo and the README use and the device table's tool that scripts/device-sweep.sh reads;
+# the test executables are built by `make test` only.
+PROGRAMS = vandrel mavrin ravlet vandrel-xml MavrinDLL vdruntime vandrel_device_xml tqvmrun avrsim \
+	vddevicetable
 
 # The compiler is optimised by run counts: first an instrumented compiler, built in
 # $(PROFILE), compiles the test programs and writes the counts (scripts/train-profile.sh).
@@ -29,7 +31,8 @@ build: deps
 	@$(STEP) configure $(PROFILE) -DCMAKE_BUILD_TYPE=Release -DVANDREL_SANITIZE=OFF \
 		-DVANDREL_PGO_GENERATE=$(COUNTS)
 	@$(STEP) build $(PROFILE) $(JOBS) vandrel vandrel_device_xml
-	@echo "make: 2 of 3, its run counts over the test programs (about half a minute)"
+	@echo "make: 2 of 3, it compiles the test programs to count its paths (half a minute idle," \
+		"several minutes on a busy machine)"
 	@JOBS=$(JOBS) sh scripts/train-profile.sh $(PROFILE)/bin/vandrel $(COUNTS)
 	@echo "make: 3 of 3, the programs in $(BUILD), laid out by those counts"
 	@$(STEP) configure $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVANDREL_SANITIZE=OFF \

@@ -15,6 +15,7 @@
 
 #include "common/console/console.h"
 #include "common/util/files.h"
+#include "common/util/serialport.h"
 #include "ravlet/esp_loader.h"
 #include "ravlet/report.h"
 
@@ -65,6 +66,7 @@ enum Option {
     kOptFlashParm,
     kOptFlashSize,
     kOptHelp,
+    kOptVersion,
     kOptImageInfo,
     kOptNoRun,
     kOptPadded,
@@ -118,6 +120,7 @@ constexpr LongOption longOptions[] = {
     {"flash-parm=", kOptFlashParm, kRequired},
     {"flash-size=", kOptFlashSize, kRequired},
     {"help", kOptHelp, kNone},
+    {"version", kOptVersion, kNone},
     {"image-info", kOptImageInfo, kNone},
     {"no-run", kOptNoRun, kNone},
     {"padded=", kOptPadded, kChecked},
@@ -144,6 +147,7 @@ constexpr LongOption longOptions[] = {
 // An argument decoded: the option, and its value when one was given.
 struct ParsedOption {
     Option option = kOptUnknown;
+    const char* name = "";  // as the table has it: "e", "elf-file="
     ValueKind kind = kNone;
     const char* value = "";
     bool hasValue = false;
@@ -189,12 +193,33 @@ const char* const usage[] = {
 
 constexpr const char* resetModes[] = {"none", "auto", "ck", "wifio", "nodemcu", "dtronly"};
 
+// The version the usage and --version show.
+const char kVersion[] = "0.1";
+
 // Ends the run with status 0, keeping the files made so far.
 [[noreturn]] void Usage() {
-    printf("Invocation:            (V%u.%u)\n", 0u, 1u);
+    printf("Invocation:            (V%s)\n", kVersion);
     for (const char* line : usage) fputs(line, stdout);
     DataStream::KeepOutputs();
     exit(0);
+}
+
+[[noreturn]] void Version() {
+    printf("Version %s\n", kVersion);
+    DataStream::KeepOutputs();
+    exit(0);
+}
+
+// The line of the usage that shows the option of the table's name ("e", "elf-file="),
+// after "Usage:"; empty when the usage does not show it.
+std::string UsageOf(const ParsedOption& parsed, bool longForm) {
+    const std::string form = (longForm ? " --" : " -") + std::string(parsed.name);
+    for (const char* line : usage) {
+        const char* at = strstr(line, form.c_str());
+        const char next = at != nullptr ? at[form.size()] : '\0';
+        if (next == '<' || next == '[' || next == ' ') return "Usage:" + std::string(line);
+    }
+    return std::string();
 }
 
 // Decimal, or hexadecimal after "0x" or "x"; a final "k" multiplies by 1024.
@@ -321,7 +346,10 @@ void Ravlet::ProcessArgument(const char* argument) {
     bool badlyFormed = (parsed.kind == kNone && *parsed.value != '\0') ||
                        (parsed.kind == kRequired && *parsed.value == '\0') ||
                        (!settings.longForm && *parsed.value == '=');
-    if (badlyFormed) FatalError("Badly formed option: \"%s\".\n", argument);
+    // The option's line of the usage shows how its value is written.
+    if (badlyFormed)
+        FatalError("Badly formed option: \"%s\".\n%s", argument,
+                   UsageOf(parsed, settings.longForm).c_str());
     Apply(argument, parsed);
 }
 
@@ -332,6 +360,7 @@ ParsedOption Ravlet::DecodeLong(const char* argument) {
         size_t length = strlen(entry.text);
         if (length == 0 || strncmp(name, entry.text, length) != 0) continue;
         parsed.option = entry.option;
+        parsed.name = entry.text;
         parsed.kind = entry.kind;
         parsed.value = name + length;
         parsed.hasValue = *parsed.value != '\0';
@@ -385,6 +414,7 @@ ParsedOption Ravlet::DecodeShort(const char* argument) {
             if (name[length] != '\0') continue;
         }
         parsed.option = entry.option;
+        parsed.name = entry.text;
         parsed.kind = entry.kind;
         parsed.value = name + length;
         parsed.hasValue = *parsed.value != '\0';
@@ -423,20 +453,18 @@ void Ravlet::SetFlashParameters(uint16_t value, uint16_t mask) {
 // "COM<n>", "/dev/ttyS<n-1>" or <n> name port n, which is /dev/ttyS<n-1>; any other
 // path is a serial device of its own (a USB adapter, a pseudo-terminal).
 void Ravlet::SetPort(const char* argument, const char* value) {
-    unsigned number = 0;
+    uint32_t number = 0;
     bool numbered = true;
-    if (strncasecmp(value, "COM", 3) == 0)
-        numbered = ParseDecimal(value + 3, number);
-    else if (strncasecmp(value, "/dev/ttyS", 9) == 0 && ParseDecimal(value + 9, number))
+    if (strncasecmp(value, "/dev/ttyS", 9) == 0 && ParseDecimal(value + 9, number))
         number++;
     else if (value[0] == '/') {
         settings.portName = value;
         return;
     } else
-        numbered = ParseDecimal(value, number);
+        numbered = ComPortNumber(value, &number);
     if (!numbered || number < 1 || number > 99)
         FatalError("Invalid serial channel: \"%s\".\n", argument);
-    settings.portName = "/dev/ttyS" + std::to_string(number - 1);
+    settings.portName = ComPortPath(number);
 }
 
 void Ravlet::OpenCombined(const char* argument, const char* value, bool padded, bool existing) {
@@ -488,6 +516,7 @@ void Ravlet::Apply(const char* argument, const ParsedOption& parsed) {
     case kOptFlashParm: SetFlashParameters(uint16_t(Number(argument, value)), 0xFF03); break;
     case kOptFlashId: PrintFlashId(); break;
     case kOptHelp: Usage();
+    case kOptVersion: Version();
     case kOptImageInfo: settings.fileOperation = kImageInfo; break;
     case kOptNoRun: loader.optionFlags &= ~kRunAfter; break;
     case kOptRun: loader.optionFlags |= kRunAfter; break;

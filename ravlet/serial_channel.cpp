@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "common/util/clock.h"
+#include "common/util/serialport.h"
 #include "ravlet/serial_speed.h"
 
 uint64_t NowMs() { return TheClock().NowUs() / 1000; }
@@ -62,14 +63,10 @@ void RxQueue::Purge() {
 }
 
 std::string SerialChannel::DevicePath(const char* portName) {
-    const char* number = nullptr;
-    if (strncasecmp(portName, "//./COM", 7) == 0)
-        number = portName + 7;
-    else if (strncasecmp(portName, "COM", 3) == 0)
-        number = portName + 3;
-    if (number != nullptr && *number >= '1' && *number <= '9' &&
-        strspn(number, "0123456789") == strlen(number))
-        return "/dev/ttyS" + std::to_string(atoi(number) - 1);
+    const char* name = strncasecmp(portName, "//./COM", 7) == 0 ? portName + 4 : portName;
+    uint32_t number;
+    if (strncasecmp(name, "COM", 3) == 0 && ComPortNumber(name, &number) && number != 0)
+        return ComPortPath(number);
     return portName;
 }
 

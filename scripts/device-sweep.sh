@@ -11,7 +11,7 @@
 #                           [DEVICE...]
 #
 # --build: the tree with bin/vandrel, tests/tqvmrun, tests/avrsim and tests/vddevicetable
-# (build, else build-test). --jobs: devices at a time (the processor count). --check: the
+# (build, as make leaves it, else build-test); those missing from it are built there. --jobs: devices at a time (the processor count). --check: the
 # results must be those of FILE (the lines "DEVICE RESULT" of testing/devices/sweep.txt);
 # --write: writes the results there. DEVICE names narrow the sweep to those devices. The
 # runtime of a chip built for the first time goes to the user's cache, as any build's.
@@ -44,9 +44,18 @@ fi
 BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "device-sweep: no build tree" >&2; exit 1; }
 export VANDREL="$BUILD/bin/vandrel" TQVMRUN="$BUILD/tests/tqvmrun" AVRSIM="$BUILD/tests/avrsim"
 TABLE="$BUILD/tests/vddevicetable"
+# A tree that lacks one of them (one made before make built the device table's tool) gets
+# it built: the targets are named as the files are.
+missing=()
+for tool in "$VANDREL" "$TQVMRUN" "$AVRSIM" "$TABLE"; do
+    [ -x "$tool" ] || missing+=("$(basename "$tool")")
+done
+if [ ${#missing[@]} -gt 0 ] && [ -f "$BUILD/CMakeCache.txt" ]; then
+    (cd "$ROOT" && sh scripts/quiet-build.sh build "$BUILD" "$JOBS" "${missing[@]}") || exit 1
+fi
 for tool in "$VANDREL" "$TQVMRUN" "$AVRSIM" "$TABLE"; do
     if [ ! -x "$tool" ]; then
-        echo "device-sweep: $tool not found (build the tree first)" >&2
+        echo "device-sweep: $tool not found (build the tree first: make)" >&2
         exit 1
     fi
 done

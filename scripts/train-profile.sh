@@ -34,12 +34,16 @@ trap 'rm -rf "$WORK"' EXIT
 trap 'exit 1' INT TERM
 rm -rf "$COUNTS"
 export VANDREL WORK
+start=$(date +%s)
 for program in "$ROOT"/testing/programs/*/*.bas "$ROOT"/examples/*.bas; do
     printf '%s\n' "$program"
-done | TRAIN_ONE=1 xargs -P "${JOBS:-4}" -I{} sh "$0" "$VANDREL" "$COUNTS" {}
+done > "$WORK/programs"
+TRAIN_ONE=1 xargs -P "${JOBS:-4}" -I{} sh "$0" "$VANDREL" "$COUNTS" {} < "$WORK/programs"
 # Without counts the optimised tree would be built without them, and slower, in silence.
 if [ -z "$(find "$COUNTS" -name '*.gcda' 2>/dev/null | head -n 1)" ]; then
     echo "$0: $VANDREL wrote no run counts into $COUNTS" >&2
     exit 1
 fi
 touch "$STAMP"
+# The one line of the step's end, as each build step has one.
+echo "train-profile: $(wc -l < "$WORK/programs") programs compiled ($(($(date +%s) - start)) s)"

@@ -83,7 +83,8 @@ private:
     int ReadNested(const char* path, bool report, bool project);
     int PrintChain(FILE* stream) const;
     int VError(FILE* stream, const char* format, va_list args);
-    int ErrorText(const char* argument);
+    // The unrecognized-option message, with a notice line ("  ...\n") after it when given.
+    int ErrorText(const char* argument, const std::string& notice = std::string());
     bool BeforeModules(const char* message);
 
     // Option groups, tried in the order of the option table.

@@ -31,6 +31,20 @@ struct LongOption {
 
 bool IsEmptyOrBlank(const char* value) { return !*value || *value == ' ' || *value == '\t'; }
 
+// For a device parameter without a name (most often one written "name=value"), the notice
+// that shows the form, with the user's own text mended when an "=" stood for the comma.
+std::string DeviceParameterForm(const char* value) {
+    const size_t end = DeviceParameterNameEnd(value);
+    if (end != std::string::npos && end != 0) return std::string();
+    std::string mended = value;
+    const size_t equals = mended.find('=');
+    if (equals == std::string::npos || equals == 0)
+        mended = "NAME,VALUE";
+    else
+        mended[equals] = ',';
+    return "  the form is name,value: --device-parameter=" + mended + "\n";
+}
+
 }  // namespace
 
 // The largest value of a setting kept in a signed 32-bit field.
@@ -49,6 +63,18 @@ int Number(ArgSource& s, const char* argument, const char* v, const char* valueN
 // The long options and their handlers, in the order they are tried.
 struct ArgSource::OptionTable {
     static const LongOption Long[];
+
+    // For an option that takes "=VALUE" and was given without it (its value in the next
+    // argument, as other tools take it), the notice that says how it is written.
+    static std::string ValueForm(const char* argument) {
+        const size_t length = strlen(argument);
+        for (const LongOption* option = Long; option->name; ++option)
+            if (strlen(option->name) == length + 1 && option->name[length] == '=' &&
+                strncmp(option->name, argument, length) == 0)
+                return "  the option takes its value after \"=\": " + std::string(option->name) +
+                       "VALUE\n";
+        return std::string();
+    }
 
     static Compiler* C(ArgSource& s) { return s.compiler; }
     static RunSettings* R(ArgSource& s) { return s.settings; }
@@ -390,8 +416,8 @@ int ArgSource::ParseOption(const char* argument) {
     return ParseShortOption(argument);
 }
 
-int ArgSource::ErrorText(const char* argument) {
-    return Fail("Error: unrecognized option - \"%s\"\n", argument);
+int ArgSource::ErrorText(const char* argument, const std::string& notice) {
+    return Fail("Error: unrecognized option - \"%s\"\n%s", argument, notice.c_str());
 }
 
 int ArgSource::ParseLongOption(const char* argument) {
@@ -400,7 +426,7 @@ int ArgSource::ParseLongOption(const char* argument) {
         if (strncmp(argument, option->name, length) == 0)
             return option->handler(*this, argument, argument + length);
     }
-    return ErrorText(argument);
+    return ErrorText(argument, OptionTable::ValueForm(argument));
 }
 
 int ArgSource::ParseShortOption(const char* argument) {
@@ -653,9 +679,9 @@ int ArgSource::ParseTargetDevice(const char* argument, const char* value, bool c
         return -1;
     uint32_t id = LookupDeviceName(value);
     if (!id) {
-        // A misspelt name gets the names it may have meant on a line of its own.
-        std::string nearest = NearestDeviceNamesText(value);
-        if (!nearest.empty()) nearest = "  " + nearest + "\n";
+        // A misspelt name gets the names it may have meant on a line of its own, a far-off
+        // one where the names are listed.
+        const std::string nearest = "  " + DeviceNameHint(value) + "\n";
         return Fail(cpuOnly ? "Error: unrecognized target CPU - \"%s\"\n%s"
                             : "Error: unrecognized target device - \"%s\"\n%s",
                     argument, nearest.c_str());
@@ -676,8 +702,12 @@ int ArgSource::ParseDeviceParameter(const char* value) {
         return -1;
     OwnedStr errors(compiler->SetDeviceParameter(value));
     if (!errors) return 0;
-    for (char* line = strtok(errors.get(), "\n"); line; line = strtok(nullptr, "\n"))
-        Error(messages, "Error: %s\n", line);
+    const std::string form = DeviceParameterForm(value);
+    for (char* line = strtok(errors.get(), "\n"); line;) {
+        char* next = strtok(nullptr, "\n");
+        Error(messages, "Error: %s\n%s", line, next ? "" : form.c_str());
+        line = next;
+    }
     return -1;
 }
 

@@ -5,8 +5,10 @@
 #include <bit>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "common/util/dtype.h"
+#include "common/util/strings.h"
 #include "compiler/core/code.h"
 #include "compiler/front/parserbase.h"
 #include "compiler/front/tokens.h"
@@ -456,4 +458,33 @@ bool KeywordConditionsHold(const Keyword& row, const ParserBase* parser, bool ba
 int32_t LookupPreprocessorWord(std::string_view word) {
     const Keyword* row = FindKeywordRow(word, PreprocessorWords);
     return row ? row->token : TokNone;
+}
+
+namespace {
+
+// The keywords a line starts with: inside a procedure a statement, outside one a program
+// element.
+const std::vector<const char*> StatementKeywords = {
+    "Call",   "CallTask", "Case", "Const",  "Dim",  "Do",    "Else", "ElseIf", "End",
+    "Erase",  "Exit",     "For",  "GoTo",   "If",   "Let",   "Loop", "Next",   "ReDim",
+    "Return", "Select",   "Set",  "Static", "Wend", "While", "With"};
+const std::vector<const char*> ElementKeywords = {
+    "Attribute", "Class",  "Const",     "Declare", "Dim",       "Enum",
+    "Function",  "ISR",    "Module",    "Option",  "Namespace", "Public",
+    "Private",   "Static", "Structure", "Sub",     "Type",      "Union"};
+
+std::string MisspeltKeywordHint(std::string_view name, const std::vector<const char*>& keywords) {
+    const std::vector<const char*> nearest = NearestNames(name, keywords, 1);
+    if (nearest.empty()) return {};
+    return "is \"" + std::string(name) + "\" a misspelt " + nearest.front() + "?";
+}
+
+}  // namespace
+
+std::string MisspeltStatementHint(std::string_view name) {
+    return MisspeltKeywordHint(name, StatementKeywords);
+}
+
+std::string MisspeltElementHint(std::string_view name) {
+    return MisspeltKeywordHint(name, ElementKeywords);
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/util/dtype.h"
@@ -128,3 +129,9 @@ int32_t LookupPreprocessorWord(std::string_view word);
 inline const Keyword* FindKeywordRow(const char* word, const KeywordTable& table) {
     return word ? FindKeywordRow(std::string_view(word), table) : nullptr;
 }
+
+// "is "Fro" a misspelt For?" for a name spelt near a keyword that starts a statement: such
+// a keyword, misspelt, is read as a name (most often a call's); else empty.
+std::string MisspeltStatementHint(std::string_view name);
+// The same for the keywords that start a program element outside a procedure.
+std::string MisspeltElementHint(std::string_view name);

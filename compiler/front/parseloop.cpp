@@ -3,9 +3,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "common/util/strings.h"
 #include "compiler/core/errlist.h"
 #include "compiler/front/grammar.h"
 #include "compiler/front/keywords.h"
@@ -22,25 +20,6 @@ namespace {
 
 const char* OnOffDefaultWord(int32_t value) {
     return value == 0 ? "On" : value == 1 ? "Off" : "Default";
-}
-
-// The keywords a line starts with: inside a procedure a statement, outside one a program
-// element. Misspelt, such a keyword is read as a name, and the grammar's message speaks of
-// what a name there would start.
-const std::vector<const char*> StatementKeywords = {
-    "Call",   "CallTask", "Case", "Const",  "Dim",  "Do",    "Else", "ElseIf", "End",
-    "Erase",  "Exit",     "For",  "GoTo",   "If",   "Let",   "Loop", "Next",   "ReDim",
-    "Return", "Select",   "Set",  "Static", "Wend", "While", "With"};
-const std::vector<const char*> ElementKeywords = {
-    "Attribute", "Class",  "Const",     "Declare", "Dim",       "Enum",
-    "Function",  "ISR",    "Module",    "Option",  "Namespace", "Public",
-    "Private",   "Static", "Structure", "Sub",     "Type",      "Union"};
-
-// "is "Fro" a misspelt For?" for a name spelt near one of the keywords; else empty.
-std::string MisspeltKeywordHint(std::string_view name, const std::vector<const char*>& keywords) {
-    const std::vector<const char*> nearest = NearestNames(name, keywords, 1);
-    if (nearest.empty()) return {};
-    return "is \"" + std::string(name) + "\" a misspelt " + nearest.front() + "?";
 }
 
 }  // namespace
@@ -199,16 +178,16 @@ std::string_view Parser::LineFirstName() const {
 
 void Parser::ReportCallLineError(const char* name) {
     GrammarErrorWithHint("expected end-of-line following parameter list",
-                         MisspeltKeywordHint(name ? name : "", StatementKeywords));
+                         MisspeltStatementHint(name ? name : ""));
 }
 
 void Parser::ReportUnknownDevice() {
     GrammarErrorWithHint("unrecognized target device name",
-                         lastToken == TokIdent ? NearestDeviceNamesText(TokenText()) : "");
+                         lastToken == TokIdent ? DeviceNameHint(TokenText()) : "");
 }
 
 void Parser::ReportMisplacedElement() {
-    const std::string hint = MisspeltKeywordHint(LineFirstName(), ElementKeywords);
+    const std::string hint = MisspeltElementHint(LineFirstName());
     if (lineFirstToken == TokOption)
         GrammarError(
             "Option directives must precede all program element definitions (e.g. "

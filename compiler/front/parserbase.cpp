@@ -152,9 +152,20 @@ void ParserBase::SourceError(uint32_t line, const char* format, ...) {
 }
 
 void ParserBase::VError(int32_t severity, const char* format, va_list args) {
+    VErrorAt(CurrentLine(), severity, format, args);
+}
+
+void ParserBase::ErrorAt(uint32_t line, int32_t severity, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    VErrorAt(line, severity, format, args);
+    va_end(args);
+}
+
+void ParserBase::VErrorAt(uint32_t line, int32_t severity, const char* format, va_list args) {
     if (!compiler || errorLimitReached) return;
     try {
-        compiler->VMessage(module, CurrentLine(), severity, format, args);
+        compiler->VMessage(module, line, severity, format, args);
     } catch (ErrException) {
         errorLimitReached = abandoned = true;
         return;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/util/strings.h"
 #include "compiler/front/tokens.h"
@@ -390,6 +391,10 @@ public:
     // Diagnostics at the current line: 1 error, 2 warning, 3 internal error.
     void Error(int32_t severity, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void VError(int32_t severity, const char* format, va_list args);
+    // The same at another line of the module.
+    void ErrorAt(uint32_t line, int32_t severity, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    void VErrorAt(uint32_t line, int32_t severity, const char* format, va_list args);
     // A line of the listing event file; line 0 stands for the current line.
     void TraceEvent(int32_t event, const void* object, uint32_t line);
 
@@ -434,6 +439,9 @@ protected:
     // An If arm for the condition (none for Else), entered.
     Block* OpenArm(Expression* condition);
     bool NextArm(Expression* condition, const char* refusal);
+    // A block's end (or next arm) without its beginning: the error, and the question after
+    // each call statement of the procedure so far whose name may be the beginning misspelt.
+    void UnmatchedEnd(const char* message);
     void AddEndCase();
     void EndCaseArm();
     void AddCaseArm(ExprList* values, const char* refusal);
@@ -452,6 +460,13 @@ protected:
     bool optionIncludeGiven = false;
     Procedure* procedure = nullptr;
     Procedure* savedProcedure = nullptr;
+    // The call statements of the procedure so far whose name is spelt near a statement
+    // keyword ("Whille x < 3"), with the question to ask (MisspeltStatementHint).
+    struct MisspeltStatement {
+        uint32_t line;
+        std::string hint;
+    };
+    std::vector<MisspeltStatement> misspeltStatements;
     Class* currentClass = nullptr;
     // A Class head was read: its body's members are not declared.
     bool classBodyOpen = false;

@@ -264,6 +264,7 @@ bool ParserBase::BeginProcedure(char* name, uint32_t word) {
     OwnedStr ownedName(name);
     SetLoopDepth(StmtKindFor, 0, false);
     SetLoopDepth(StmtKindDo, 0, false);
+    misspeltStatements.clear();
     if (!module || !name) return procedure != nullptr;
     if (word & DeclFinal) {
         Error(MsgError, "the 'Final' attribute is not allowed here");

@@ -184,6 +184,13 @@ Block* ParserBase::OpenArm(Expression* condition) {
     return arm;
 }
 
+void ParserBase::UnmatchedEnd(const char* message) {
+    Error(MsgError, "%s", message);
+    for (const MisspeltStatement& statement : misspeltStatements)
+        ErrorAt(statement.line, MsgNotice, "%s", statement.hint.c_str());
+    misspeltStatements.clear();
+}
+
 void ParserBase::BeginIf(Expression* condition) {
     if (!procedure) {
         delete condition;
@@ -198,7 +205,7 @@ bool ParserBase::NextArm(Expression* condition, const char* refusal) {
     std::unique_ptr<Expression> owned(condition);
     if (!procedure) return false;
     if (!IsOpen(StmtKindConditional)) {
-        Error(MsgError, "%s", refusal);
+        UnmatchedEnd(refusal);
         return false;
     }
     UnwindTo(StmtKindConditional);
@@ -219,7 +226,7 @@ void ParserBase::AddElse() { NextArm(nullptr, "'Else' with no corresponding 'If'
 void ParserBase::EndIf() {
     if (!procedure) return;
     if (!IsOpen(StmtKindConditional)) {
-        Error(MsgError, "'End If' with no corresponding 'If'");
+        UnmatchedEnd("'End If' with no corresponding 'If'");
         return;
     }
     UnwindTo(StmtKindConditional);
@@ -280,8 +287,8 @@ void ParserBase::AddLoop(int32_t position, int32_t sense, Expression* condition,
     std::unique_ptr<Expression> owned(condition);
     if (!procedure) return;
     if (!IsOpen(wend ? StmtKindWhile : StmtKindDo)) {
-        Error(MsgError,
-              wend ? "'Wend' with no corresponding 'While'" : "'Loop' with no corresponding 'Do'");
+        UnmatchedEnd(wend ? "'Wend' with no corresponding 'While'"
+                          : "'Loop' with no corresponding 'Do'");
         return;
     }
     const int32_t jump = position == LoopTestTop || sense == LoopNoTest ? sense : 3 - sense;
@@ -294,7 +301,7 @@ void ParserBase::AddLoop(int32_t position, int32_t sense, Expression* condition,
 void ParserBase::EndDo() {
     if (!procedure) return;
     if (!IsOpen(StmtKindDo)) {
-        Error(MsgError, "'Loop' with no corresponding 'Do'");
+        UnmatchedEnd("'Loop' with no corresponding 'Do'");
         return;
     }
     if (doDepth > 0) doDepth--;
@@ -330,7 +337,7 @@ void ParserBase::AddCaseArm(ExprList* values, const char* refusal) {
     std::unique_ptr<ExprList> owned(values);
     if (!procedure) return;
     if (!IsOpen(StmtKindSelect)) {
-        Error(MsgError, "%s", refusal);
+        UnmatchedEnd(refusal);
         return;
     }
     EndCaseArm();
@@ -350,7 +357,7 @@ void ParserBase::AddCaseElse() {
 void ParserBase::EndSelect() {
     if (!procedure) return;
     if (!IsOpen(StmtKindSelect)) {
-        Error(MsgError, "'End Select' with no corresponding 'Select'");
+        UnmatchedEnd("'End Select' with no corresponding 'Select'");
         return;
     }
     EndCaseArm();
@@ -401,6 +408,8 @@ void ParserBase::AddCall(char* name, ExprList* args, int32_t flags) {
         delete args;
         return;
     }
+    std::string hint = MisspeltStatementHint(name);
+    if (!hint.empty()) misspeltStatements.push_back({CurrentLine(), std::move(hint)});
     auto* call = new StmtCall(CurrentBlock(), name, args, false);
     call->SetSubroutineWording(flags != 0);
     Append(call, true);
@@ -558,7 +567,7 @@ void Parser::EndWith() {
     Block* block = CurrentBlock();
     if (!procedure || !block) return;
     if (!block->HasActiveWith()) {
-        Error(MsgError, "'End With' with no corresponding 'With'");
+        UnmatchedEnd("'End With' with no corresponding 'With'");
         return;
     }
     block->SetActiveWith(nullptr);
@@ -580,7 +589,7 @@ void Parser::BeginWhile(Expression* condition) {
 void Parser::EndWhile() {
     if (!procedure) return;
     if (!IsOpen(StmtKindWhile)) {
-        Error(MsgError, "'Wend' with no corresponding 'While'");
+        UnmatchedEnd("'Wend' with no corresponding 'While'");
         return;
     }
     UnwindTo(StmtKindWhile);

@@ -251,5 +251,8 @@ uint32_t GreatestCommonDivisor(uint32_t a, uint32_t b);
 // Parses and applies one device parameter; the messages, joined by newlines, as a new
 // text (free() it), or null.
 char* ParseDeviceParameter(Device* device, const char* text, const char* valueText);
+// Where the name of "name,value" text ends: the offset of its comma (a blank or tab may
+// stand for it), or std::string::npos when the text has none.
+size_t DeviceParameterNameEnd(const char* text);
 // A frequency in Hz as "%.4f MHz", "%.4f KHz" or "%.4f Hz".
 const char* FormatFrequency(double frequency, char* buffer, size_t size);

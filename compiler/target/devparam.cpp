@@ -373,6 +373,11 @@ void ApplyParameter(Device& device, const DeviceParamInfo& row, uint32_t v, bool
 }
 }  // namespace
 
+size_t DeviceParameterNameEnd(const char* text) {
+    const size_t end = strcspn(text, " \t,");
+    return text[end] ? end : std::string::npos;
+}
+
 char* ParseDeviceParameter(Device* device, const char* text, const char* valueText) {
     ParamMessages messages;
     std::string paramName, fullValue;
@@ -380,11 +385,11 @@ char* ParseDeviceParameter(Device* device, const char* text, const char* valueTe
         paramName = text ? text : "";
         fullValue = valueText;
     } else if (text) {
-        const char* end = text + strcspn(text, " \t,");
-        if (*end) {
+        const size_t end = DeviceParameterNameEnd(text);
+        if (end != std::string::npos) {
             paramName.assign(text, end);
-            const char* value = end + 1;
-            if (*end != ',') value += strspn(value, " \t");
+            const char* value = text + end + 1;
+            if (text[end] != ',') value += strspn(value, " \t");
             fullValue = value;
         }
     }

@@ -343,7 +343,7 @@ bool HasProcessorModel(uint32_t deviceId) {
     return chip && CreateProcessor(chip->chipIndex, chip->variant) != nullptr;
 }
 
-std::string NearestDeviceNamesText(std::string_view name) {
+std::string DeviceNameHint(std::string_view name) {
     // Suggestions a user can take: the rows of devices with a processor model.
     std::vector<const char*> names;
     for (const TQDeviceInfo* row = TQDeviceTable; row->name; row++)
@@ -353,6 +353,9 @@ std::string NearestDeviceNamesText(std::string_view name) {
     std::string text;
     for (const char* near : NearestNames(name, names, 5))
         text += (text.empty() ? "nearest device names: " : ", ") + std::string(near);
+    if (text.empty())
+        text = "the device names are listed in the README's device table (section \"Which "
+               "devices\")";
     return text;
 }
 

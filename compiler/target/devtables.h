@@ -92,8 +92,9 @@ uint32_t LookupDeviceName(const char* name);
 bool HasProcessorModel(uint32_t deviceId);
 
 // For a name that is no device: "nearest device names: " and the names of devices the
-// compiler builds for that are spelt nearest to it; empty when none is near.
-std::string NearestDeviceNamesText(std::string_view name);
+// compiler builds for that are spelt nearest to it or, when none is near (a board's name,
+// another chip family), where the names are listed.
+std::string DeviceNameHint(std::string_view name);
 
 const TQDeviceInfo* FindTQDeviceRow(uint32_t deviceId);
 const ChipInfo* FindChipRow(uint32_t deviceId);

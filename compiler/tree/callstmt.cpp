@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "compiler/core/block.h"
 #include "compiler/core/compiler.h"
@@ -15,6 +16,7 @@
 #include "compiler/model/method.h"
 #include "compiler/model/usertype.h"
 #include "compiler/core/symtab.h"
+#include "compiler/front/keywords.h"
 #include "common/util/strings.h"
 #include "common/util/numbers.h"
 #include "compiler/model/progvar.h"
@@ -114,6 +116,9 @@ int32_t StmtCall::CheckByName() {
     }
     if (!found) {
         errors += Error(MsgError, "reference to undefined %s \"%s\"", noun, name);
+        // A statement keyword misspelt ("Whille x < 3") reads as a call without 'Call'.
+        const std::string hint = subroutineWording ? std::string() : MisspeltStatementHint(name);
+        if (!hint.empty()) Error(MsgNotice, "%s", hint.c_str());
         if (args) errors += args->CheckAll(0);
         return errors;
     }

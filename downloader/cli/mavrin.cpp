@@ -7,6 +7,7 @@
 
 #include "downloader/lib/mavrindll.h"
 #include "common/util/files.h"
+#include "common/util/serialport.h"
 #include "downloader/lib/operations.h"
 #include "downloader/lib/platform.h"
 #include "downloader/lib/session.h"
@@ -38,8 +39,6 @@ void Fail(const char* format, ...) {
 
 Mavrin::Mavrin() {
     InitDownloadContext(&ctx_, PrintMessageCB, &print_, PrintProgressCB, &print_);
-    const char* port = getenv("MAVRIN_PORT");
-    SetPort(port ? port : "1");
 }
 
 Mavrin::~Mavrin() {
@@ -49,6 +48,7 @@ Mavrin::~Mavrin() {
 
 int Mavrin::Run(int argc, char** argv) {
     try {
+        PortFromEnvironment();
         for (int i = 1; i < argc; ++i) {
             const char* arg = argv[i];
             if (IsFileArgument(arg)) {
@@ -64,6 +64,13 @@ int Mavrin::Run(int argc, char** argv) {
         return exit.status;
     }
     return 0;
+}
+
+// MAVRIN_PORT names the port that no -c option names: a port as -c takes one, without a
+// speed. Empty, it is not set.
+void Mavrin::PortFromEnvironment() {
+    const char* port = getenv("MAVRIN_PORT");
+    if (port && *port) SetPort(port, ("MAVRIN_PORT=" + std::string(port)).c_str());
 }
 
 // A file is opened once before the port is: a misspelt name is said at once, not after
@@ -99,7 +106,8 @@ void Mavrin::Update(const char* path) {
         throw ProgramExit{1};
     }
     int32_t result = UpdateFirmwareCore(&ctx_, path, static_cast<uintptr_t>(ctx_.handle), flags);
-    throw ProgramExit{result == ResOk ? 0 : 1};
+    if (result != ResOk) EndFailed(result);
+    throw ProgramExit{0};
 }
 
 void Mavrin::Download(const char* path) {
@@ -112,8 +120,8 @@ void Mavrin::Download(const char* path) {
     if (CheckImageFile(&check, path) != ResOk) throw ProgramExit{1};
     OpenPort(ctx_.runBaud);
     uint32_t flags = callerFlags_ | kDownloadFlags | (verify_ ? TQF_VERIFY : 0);
-    if (DownloadImageFile(&ctx_, path, static_cast<uintptr_t>(ctx_.handle), flags) != ResOk)
-        throw ProgramExit{1};
+    int32_t result = DownloadImageFile(&ctx_, path, static_cast<uintptr_t>(ctx_.handle), flags);
+    if (result != ResOk) EndFailed(result);
     ++downloaded_;
 }
 
@@ -163,7 +171,20 @@ void Mavrin::SessionOperation(bool configure) {
                                                static_cast<int32_t>(config_.size()), port, flags)
                          : IdentifyDeviceCore(&ctx_, port, flags);
     EndDeviceSession(&ctx_);
-    if (result != ResOk) throw ProgramExit{1};
+    if (result != ResOk) EndFailed(result);
+}
+
+// Ends the program after an operation failed with the result; a device that did not answer
+// the attention signal may sit on another port, so the one tried is named.
+void Mavrin::EndFailed(int32_t result) {
+    if (result == ResNoAttention) ReportMessage(&ctx_, "%s", NoAnswerText().c_str());
+    throw ProgramExit{1};
+}
+
+std::string Mavrin::NoAnswerText() const {
+    const std::string port =
+        portPath_.empty() ? PortName() + " (" + ComPortPath(portNumber_) + ")" : portPath_;
+    return "No answer on port " + port + "; -c<port> or MAVRIN_PORT names another.";
 }
 
 // Opens the port at the baud unless it is open already; false when it cannot be.

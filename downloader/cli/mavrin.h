@@ -29,6 +29,7 @@ public:
 private:
     // options.cpp
     void HandleOption(const char* arg);
+    void LongOption(const char* arg);
     void AtnOption(const char* arg);
     void AtnCharacter(const char* arg, const char* text, bool speedChange);
     void BaudOption(const char* arg);
@@ -37,9 +38,10 @@ private:
     void MonitorOption(const char* arg);
     void ConfigOption(const char* arg);
     void DiagOption(const char* arg);
-    void SetPort(const std::string& text);
+    void SetPort(const std::string& text, const char* shown);
 
     // mavrin.cpp
+    void PortFromEnvironment();
     void CheckFile(const char* path);
     void HandleFile(const char* path);
     void Update(const char* path);
@@ -47,6 +49,8 @@ private:
     void Finish();
     void ReadPersistent();
     void SessionOperation(bool configure);
+    [[noreturn]] void EndFailed(int32_t result);
+    std::string NoAnswerText() const;
     bool TryOpenPort(uint32_t baud);
     void OpenPort(uint32_t baud);
     void OpenPortAt(uint32_t baud);

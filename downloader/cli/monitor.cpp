@@ -125,7 +125,7 @@ void Mavrin::LinkTest() {
     Serial().SetLine(h, (flags & CtxAtnRts) ? ModemLine::Rts : ModemLine::Dtr, false);
     SetComBaud(h, kLinkBaud);
     if (AttentionOnHandle(h, flags | AtnWaitPrompt) != 0)
-        Fail("Device failed to respond to the ATN signal.\n");
+        Fail("Device failed to respond to the ATN signal.\n%s\n", NoAnswerText().c_str());
     Serial().Write(h, "@\r", 2);
     DelayMs(250);
     FlushComInput(&ctx_);
@@ -151,10 +151,10 @@ void Mavrin::LinkTest() {
 // Reads the Persistent header and prints it in two lines of 16 bytes.
 void Mavrin::PersistentTest() {
     uint8_t bytes[kTestPersistentBytes];
-    if (ReadPersistentCore(&ctx_, static_cast<uintptr_t>(ctx_.handle),
-                           callerFlags_ | TQF_HANDLE | TQF_STAY_IN_LOADER, kTestPersistentAddress,
-                           kTestPersistentBytes, bytes) != ResOk)
-        throw ProgramExit{1};
+    int32_t result = ReadPersistentCore(&ctx_, static_cast<uintptr_t>(ctx_.handle),
+                                        callerFlags_ | TQF_HANDLE | TQF_STAY_IN_LOADER,
+                                        kTestPersistentAddress, kTestPersistentBytes, bytes);
+    if (result != ResOk) EndFailed(result);
     for (int i = 0; i < kTestPersistentBytes; ++i)
         printf("%s%02x%s", i % 16 == 0 ? "" : " ", bytes[i], i % 16 == 15 ? "\n" : "");
     fflush(stdout);

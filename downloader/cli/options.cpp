@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "common/util/serialport.h"
 #include "downloader/cli/mavrin.h"
 #include "downloader/lib/mavrindll.h"
 
@@ -57,8 +58,13 @@ void AppendLittleEndian(std::vector<uint8_t>* bytes, uint32_t value, int count) 
     for (int i = 0; i < count; ++i) bytes->push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
+[[noreturn]] void Unrecognized(const char* arg) { Fail("Unrecognized option - \"%s\".\n", arg); }
+
+// The version the usage text and --version show.
+const char kVersion[] = "1.4";
+
 void PrintUsage() {
-    printf("Invocation:            (V%u.%u)\n", 1u, 4u);
+    printf("Invocation:            (V%s)\n", kVersion);
     fputs(
         "  mavrin [<options>] [<file>]\n"
         "    where <options> are:\n"
@@ -128,8 +134,22 @@ void Mavrin::HandleOption(const char* arg) {
     case 'v': verify_ = true; break;
     case 'z': ConfigOption(arg); break;
     case '#': DiagOption(arg); break;
-    default: Fail("Unrecognized option - \"%s\".\n", arg);
+    case '-': LongOption(arg); break;
+    default: Unrecognized(arg);
     }
+}
+
+// The two long options every tool of the tool chain takes: --help (the usage, as -h
+// shows it) and --version.
+void Mavrin::LongOption(const char* arg) {
+    if (strcmp(arg, "--help") == 0) {
+        PrintUsage();
+        throw ProgramExit{0};
+    }
+    if (strcmp(arg, "--version") != 0) Unrecognized(arg);
+    printf("Version %s\n", kVersion);
+    fflush(stdout);
+    throw ProgramExit{0};
 }
 
 // "-a" alone tests the ATN line; otherwise line choices, then a period and duty or
@@ -203,18 +223,20 @@ void Mavrin::PortOption(const char* arg) {
         if (!ParseNumber(speed, &value)) Fail("Invalid comm channel speed: \"%s\"\n", arg);
         ctx_.runBaud = value;
     }
-    if (!isPath && !ParseDecimal(port, &value)) Fail("Invalid comm channel: \"%s\"\n", arg);
-    SetPort(port);
+    SetPort(port, arg);
 }
 
-// A port number n (COMn, /dev/ttyS<n-1>) or, from a '/' on, a device path.
-void Mavrin::SetPort(const std::string& text) {
+// A port as ravlet takes one too: "COM<n>" or n (/dev/ttyS<n-1>) or, from a '/' on, a
+// device path. Any other text ends the program with the message about what gave it.
+void Mavrin::SetPort(const std::string& text, const char* shown) {
     if (!text.empty() && text[0] == '/') {
         portPath_ = text;
         return;
     }
+    uint32_t number;
+    if (!ComPortNumber(text.c_str(), &number)) Fail("Invalid comm channel: \"%s\"\n", shown);
     portPath_.clear();
-    portNumber_ = static_cast<uint32_t>(atoi(text.c_str()));
+    portNumber_ = number;
 }
 
 void Mavrin::FamilyOption(const char* arg) {

@@ -185,11 +185,6 @@ SerialIo* SetSerialIo(SerialIo* io) {
     return previous;
 }
 
-std::string ComPortPath(uint32_t number) {
-    if (number == 0) return std::string();
-    return "/dev/ttyS" + std::to_string(number - 1);
-}
-
 uint64_t MonotonicUs() { return TheClock().NowUs(); }
 
 uint32_t TickCountMs() { return static_cast<uint32_t>(MonotonicUs() / 1000u); }

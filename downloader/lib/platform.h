@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "downloader/lib/mavrindll.h"
 
@@ -43,9 +42,6 @@ SerialIo* SetSerialIo(SerialIo* io);
 
 // Whether the termios layer knows the speed.
 bool IsSupportedSpeed(uint32_t baud);
-
-// The device path of port number n: /dev/ttyS<n-1>; empty for 0.
-std::string ComPortPath(uint32_t number);
 
 // The clock in use, in microseconds and in milliseconds.
 uint64_t MonotonicUs();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/util/serialport.h"
 #include "downloader/lib/imagesend.h"
 
 namespace {

@@ -48,6 +48,10 @@ TEST(CommandLine, UsageAndOptionErrors) {
             "\n -ox[<file>] --extract[=<file>]     extract ELF file sections to create images\n"),
         std::string::npos);
     EXPECT_EQ(RunRavlet({"-q", "/?"}).out, run.out);
+    // The version is the usage's, in the form vandrel prints its own.
+    RunResult version = RunRavlet({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "Version 0.1\n");
 
     struct Case {
         std::vector<std::string> args;
@@ -57,11 +61,27 @@ TEST(CommandLine, UsageAndOptionErrors) {
         {{"-p0"}, "Invalid serial channel: \"-p0\".\n"},
         {{"--port=COM100"}, "Invalid serial channel: \"--port=COM100\".\n"},
         {{"-pCOMx"}, "Invalid serial channel: \"-pCOMx\".\n"},
-        {{"--runx"}, "Badly formed option: \"--runx\".\n"},
-        {{"-q1"}, "Badly formed option: \"-q1\".\n"},
-        {{"-a=0x100"}, "Badly formed option: \"-a=0x100\".\n"},
-        {{"-oe=4096"}, "Badly formed option: \"-oe=4096\".\n"},
-        {{"--size="}, "Badly formed option: \"--size=\".\n"},
+        // A badly formed option is shown as the usage shows it: its value is glued to it.
+        {{"-e", "app.elf"},
+         "Badly formed option: \"-e\".\n"
+         "Usage: -e<elf>     --elf-file=<elf>       specify an ELF file to process\n"},
+        {{"--runx"},
+         "Badly formed option: \"--runx\".\n"
+         "Usage: -r1         --run                  run device after operations (default)\n"},
+        {{"-q1"},
+         "Badly formed option: \"-q1\".\n"
+         "Usage: -q          --quiet                suppress progress reporting\n"},
+        {{"-a=0x100"},
+         "Badly formed option: \"-a=0x100\".\n"
+         "Usage: -a<addr>    --address=<addr>       specify the address for a later operation\n"},
+        {{"-oe=4096"},
+         "Badly formed option: \"-oe=4096\".\n"
+         "Usage: -oe[<size>] --erase-flash[=<size>] erase all or part of Flash memory\n"},
+        {{"--size="},
+         "Badly formed option: \"--size=\".\n"
+         "Usage: -s<size>    --size=<size>          specify the size for a later operation\n"},
+        // The long forms the usage does not show ("--erase", "--write") have no line.
+        {{"--writex"}, "Badly formed option: \"--writex\".\n"},
         {{"-z"}, "Unrecognized option: \"-z\".\n"},
         {{"--bogus"}, "Unrecognized option: \"--bogus\".\n"},
         {{"-a12q"}, "Invalid character in option value: \"-a12q\".\n"},
@@ -89,6 +109,8 @@ TEST(CommandLine, UsageAndOptionErrors) {
         {{"-p/nonexistent/tty", "app.bni"}, "Can't open file \"app.bni\" for reading.\n"},
         {{"-csout.bin", "@img_0xg.bin"},
          "Unable to extract an address from filename - \"@img_0xg.bin\".\n"},
+        {{"-pCOM99", "-om"},
+         "Can't open port /dev/ttyS98.\n/dev/ttyS98: No such file or directory\n"},
         {{"-p99", "-om"},
          "Can't open port /dev/ttyS98.\n/dev/ttyS98: No such file or directory\n"},
         {{"--port=/dev/ttyS97", "-of"},

@@ -16,9 +16,22 @@
 
 namespace {
 
-int Usage() {
-    std::fputs("usage: tqvmrun [--pins FILE] [--steps N] [--input TEXT] IMAGE.tqb\n", stderr);
-    return 1;
+// The usage: asked for (--help) on standard output with status 0, after a bad command
+// line on standard error with status 1.
+int Usage(bool asked = false) {
+    std::fprintf(
+        asked ? stdout : stderr,
+        "usage: tqvmrun [--pins FILE] [--steps N] [--input TEXT] IMAGE.tqb\n"
+        "Runs a TQVM image (.tqb) in the test interpreter; what the program sends to its\n"
+        "console goes to standard output.\n"
+        "  --pins FILE   write the program's pin changes to FILE\n"
+        "  --steps N     stop after N instructions (%llu by default)\n"
+        "  --input TEXT  what the program's console receives\n"
+        "  --help        display this information\n"
+        "Exit status: 0 the program ended, 1 a bad image or command line, 2 a run-time\n"
+        "fault, 3 the step limit was reached.\n",
+        static_cast<unsigned long long>(tqvm::RunOptions{}.maxSteps));
+    return asked ? 0 : 1;
 }
 
 }  // namespace
@@ -27,7 +40,9 @@ int main(int argc, char** argv) {
     std::string image, pins;
     tqvm::RunOptions options;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--pins") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            return Usage(true);
+        } else if (std::strcmp(argv[i], "--pins") == 0 && i + 1 < argc) {
             pins = argv[++i];
         } else if (std::strcmp(argv[i], "--steps") == 0 && i + 1 < argc) {
             char* end = nullptr;

@@ -3,6 +3,7 @@
 #include "common/util/files.h"
 #include "common/util/numbers.h"
 #include "common/util/paths.h"
+#include "common/util/serialport.h"
 #include "common/util/strings.h"
 
 #include <gtest/gtest.h>
@@ -366,6 +367,27 @@ TEST(Strings, BuildAllocatedStrings) {
     EXPECT_STREQ(Trim(blank), "");
     EXPECT_STREQ(SkipSpace("\n\t x "), "x ");
     EXPECT_EQ(SkipSpace(static_cast<const char*>(nullptr)), nullptr);
+}
+
+TEST(SerialPorts, ComNamesAndNumbers) {
+    struct Case {
+        const char* text;
+        bool taken;
+        uint32_t number;
+    } cases[] = {
+        {"3", true, 3},         {"COM3", true, 3},     {"com12", true, 12},  {"COM0", true, 0},
+        {"", false, 0},         {"COM", false, 0},     {"COM3x", false, 0},  {"0x3", false, 0},
+        {"COM-1", false, 0},    {"/dev/ttyS2", false, 0}, {"1234567890", false, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t number = 99;
+        EXPECT_EQ(ComPortNumber(c.text, &number), c.taken) << c.text;
+        if (c.taken) {
+            EXPECT_EQ(number, c.number) << c.text;
+        }
+    }
+    EXPECT_EQ(ComPortPath(3), "/dev/ttyS2");
+    EXPECT_EQ(ComPortPath(0), "");
 }
 
 TEST(Crc16, MatchesTheCheckValue) {

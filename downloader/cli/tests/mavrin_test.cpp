@@ -110,12 +110,17 @@ const char kUsage[] =
 }  // namespace
 
 TEST(Mavrin, UsageAndMissingWork) {
-    for (const char* ask : {"-h", "-H", "-?", "/h", "/H", "/?"}) {
+    for (const char* ask : {"-h", "-H", "-?", "/h", "/H", "/?", "--help"}) {
         RunResult run = RunMavrin({ask, "-x"});
         EXPECT_EQ(run.status, 0) << ask;
         EXPECT_EQ(run.out, kUsage) << ask;
         EXPECT_EQ(run.err, "") << ask;
     }
+    // The version is the usage's, in the form vandrel prints its own.
+    RunResult version = RunMavrin({"--version", "-x"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "Version 1.4\n");
+    EXPECT_EQ(version.err, "");
     RunResult none = RunMavrin({});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.err, "No file specified to download.  Use -h for help.\n");
@@ -142,6 +147,9 @@ TEST(Mavrin, OptionErrors) {
         {{"-b96k"}, "Invalid character in run baud rate value - \"-b96k\"\n"},
         {{"-b9600:0x10"}, "Invalid character in download baud rate value - \"-b9600:0x10\"\n"},
         {{"-cX"}, "Invalid comm channel: \"-cX\"\n"},
+        {{"-cCOMx"}, "Invalid comm channel: \"-cCOMx\"\n"},
+        {{"-cCOM"}, "Invalid comm channel: \"-cCOM\"\n"},
+        {{"--helpme"}, "Unrecognized option - \"--helpme\".\n"},
         {{"-c0x2"}, "Invalid comm channel: \"-c0x2\"\n"},
         {{"-c2:fast"}, "Invalid comm channel speed: \"-c2:fast\"\n"},
         {{"-d"}, "Missing device family name - \"-d\"\n"},
@@ -280,6 +288,11 @@ TEST(Mavrin, PortFromEnvironmentOrOption) {
         {{"-A4", image}, "Can't open COM250.\n/dev/ttyS249: No such file or directory\n"},
         {{"-c251:0x4b00", "-A4", image},
          "Can't open COM251.\n/dev/ttyS250: No such file or directory\n"},
+        // The names ravlet takes: COM<n> in either case.
+        {{"-cCOM251", "-A4", image},
+         "Can't open COM251.\n/dev/ttyS250: No such file or directory\n"},
+        {{"-ccom252:9600", "-A4", image},
+         "Can't open COM252.\n/dev/ttyS251: No such file or directory\n"},
         {{"-c/dev/no-such-port:9600", "-i"},
          "Can't open /dev/no-such-port.\n/dev/no-such-port: No such file or directory\n"},
         {{"-c/dev/null", "-i"}, "Can't open /dev/null.\n/dev/null: Inappropriate ioctl for device\n"},
@@ -299,6 +312,12 @@ TEST(Mavrin, PortFromEnvironmentOrOption) {
         EXPECT_EQ(run.err, c.err) << c.args[0];
         EXPECT_EQ(run.out, "") << c.args[0];
     }
+    // The variable takes the same names; one it cannot take is said as the option's is.
+    EXPECT_EQ(RunMavrin({"-A4", image}, {}, "com250").err,
+              "Can't open COM250.\n/dev/ttyS249: No such file or directory\n");
+    run = RunMavrin({"-A4", image}, {}, "ttyUSB0");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Invalid comm channel: \"MAVRIN_PORT=ttyUSB0\"\n");
 }
 
 TEST(Mavrin, FirmwareUpdates) {
@@ -408,7 +427,10 @@ TEST(Mavrin, FailedOperationsEndWithStatusOne) {
     std::string image = dir.Write("prog.tqb", CodeImage(5));
     std::string junk = dir.Write("junk.tqb", "not an image\n");
     std::string badUpdate = dir.Write("bad.upd", "0001ff\n00000000\n");
-    const std::string noAttention = "Device failed to respond to the ATN signal.\n";
+    // The port that did not answer is named ({port}: the simulated device's).
+    const std::string noAttention =
+        "Device failed to respond to the ATN signal.\n"
+        "No answer on port {port}; -c<port> or MAVRIN_PORT names another.\n";
     struct Case {
         const char* name;
         tqsim::Options options;
@@ -468,8 +490,11 @@ TEST(Mavrin, FailedOperationsEndWithStatusOne) {
         std::vector<std::string> args = {Port(device)};
         args.insert(args.end(), c.args.begin(), c.args.end());
         RunResult run = RunMavrin(args);
+        std::string err = c.err;
+        const size_t port = err.find("{port}");
+        if (port != std::string::npos) err.replace(port, 6, device.Path());
         EXPECT_EQ(run.status, 1) << c.name;
-        EXPECT_EQ(run.err, c.err) << c.name;
+        EXPECT_EQ(run.err, err) << c.name;
     }
 }
 

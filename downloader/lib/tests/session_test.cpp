@@ -122,8 +122,6 @@ TEST(Port, OpeningFailuresAndSettings) {
     EXPECT_EQ(TQIdentify(1, 0, Messages::Callback, &messages), 5);
     TQSetParameter(6, 19200);
     EXPECT_EQ(messages.All(), "Can't set COM1 to 12345 baud.|");
-    EXPECT_EQ(ComPortPath(1), "/dev/ttyS0");
-    EXPECT_EQ(ComPortPath(0), "");
 
     tqsim::Device device;
     DownloadContext ctx;

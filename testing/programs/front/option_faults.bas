@@ -66,7 +66,7 @@ Option DeviceParameter Clock ' expect-error: expected parameter value following 
 Option DeviceParameter Clock Fast x ' expect-error: expected end-of-line following parameter value
 Option DeviceParameter Clock 16 x ' expect-error: expected end-of-line following parameter value
 Option DeviceParameter Clock "16" x ' expect-error: expected end-of-line following parameter value
-Option TargetDevice NoSuchChip ' expect-error: unrecognized target device name
+Option TargetDevice NoSuchChip ' expect-error: unrecognized target device name ' expect-notice: the device names are listed in the README's device table (section "Which devices")
 Option TargetDevice atmega38P ' expect-error: unrecognized target device name ' expect-notice: nearest device names: atmega48P, atmega88P, atmega328P
 Option TargetDevice TQ24 x ' expect-error: expected end-of-line following target name
 Option TargetDevice atmega165P ' expect-error: unsupported target device

@@ -63,3 +63,19 @@ TEST_F(TqvmRun, ExitStatusAndOutput) {
     EXPECT_EQ(Run({}).status, 1);
     EXPECT_EQ(Run({"--steps", "x", ended}).status, 1);
 }
+
+// --help shows the usage on standard output and runs nothing; a bad command line shows
+// it on standard error.
+TEST_F(TqvmRun, HelpAndUsage) {
+    Ran help = Run({"--help", dir_ + "/missing.tqb"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: tqvmrun [--pins FILE] [--steps N] [--input TEXT] IMAGE.tqb\n", 0),
+              0u);
+    EXPECT_NE(help.out.find("  --steps N     stop after N instructions (10000000 by default)\n"),
+              std::string::npos);
+    EXPECT_EQ(help.err, "");
+    Ran bad = Run({"--bogus"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, help.out);
+    EXPECT_EQ(bad.out, "");
+}

@@ -48,9 +48,21 @@ ExprUnary* AsIsValue(Expression* e) {
     return unary && unary->Operator() >= OpEq && unary->Operator() <= OpGt ? unary : nullptr;
 }
 
-// A comparison of the selection with a value, built from copies.
+// A comparison of the selection with a value, built from copies. Word mode typed the
+// copies in their check, which inferring them anew would undo: there a comparison is a
+// truth value of the copies as they are.
 Expression* Comparison(int32_t op, Expression* selector, Expression* value) {
-    return new ExprBinary(op, selector->Clone(false), value->Clone(false), selector->GetBlock(), 0);
+    auto* compare =
+        new ExprBinary(op, selector->Clone(false), value->Clone(false), selector->GetBlock(), 0);
+    if (selector->GetOptionFlags() & OptWordMode) compare->SetType(DtypeBool);
+    return compare;
+}
+
+void InferComparison(Expression* compare) {
+    if (compare->GetOptionFlags() & OptWordMode)
+        compare->SetType(DtypeBool);
+    else
+        compare->InferType(0);
 }
 
 // Strings are compared by the system routine, whose Integer result meets 0.
@@ -142,7 +154,7 @@ bool StmtSelect::EmitValueTest(CodeGen* gen, Code* out, Statement* target, Expre
                                    Comparison(OpLe, selector, range->Upper()), selector->GetBlock(),
                                    0)
                   : Comparison(test ? test->Operator() : OpEq, selector, operand);
-        compare->InferType(0);
+        InferComparison(compare);
         std::unique_ptr<Expression> simple(SimplifyExpr(compare, DtypeBool));
         simple->GenerateCode(gen, DtypeBool, out, 0);
         out->HoldJump(target, BRA_T);

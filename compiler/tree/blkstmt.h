@@ -554,6 +554,9 @@ public:
     StmtCase* SelectedCase() const { return selectedCase; }
     bool IsConstant() const { return constantSelection != 0; }
     bool InStackMode() const { return stackMode != 0; }
+    // TQVM: the selection stays on the stack while the cases are tested, each value
+    // brought to the selection's type; otherwise each test computes the selection again.
+    bool TestsOnStack();
     int32_t NonDefaultCases() const { return nonDefaultCases; }
 
 private:

@@ -207,6 +207,10 @@ bool StmtSelect::EmitCaseStackTest(CodeGen* gen, Code* out, StmtCase* target) {
     return false;
 }
 
+bool StmtSelect::TestsOnStack() {
+    return nonDefaultCases > 1 && !constantSelection && !ContainsLabelTarget(nullptr);
+}
+
 void StmtSelect::GenerateVm(CodeGen* gen, Code* out) {
     Statement::GenerateCode(gen, out);
     if (!selection) ThrowInternal("missing 'Select Case' expression", line, GetModule());
@@ -217,8 +221,7 @@ void StmtSelect::GenerateVm(CodeGen* gen, Code* out) {
     Block::EmitSymbolClears(gen, out);
     bool jumped = false;
     if (nonDefaultCases > 0) {
-        const bool again =
-            nonDefaultCases == 1 || constantSelection || ContainsLabelTarget(nullptr);
+        const bool again = !TestsOnStack();
         std::unique_ptr<Expression> held;
         Expression* selector = selection;
         if (!again) {

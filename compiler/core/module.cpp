@@ -520,6 +520,9 @@ int32_t Module::WarnHiding(Symbol* symbol, Block* outer) {
         found->GetClass() != symbol->GetClass())
         return 0;
     if (symbol->Kind() == SymReturnValue) return 0;
+    // No PBasic name reaches a routine of another module: hiding one changes nothing.
+    if (language == LangPBasic && found->Kind() == SymProcedure && found->GetModule() != this)
+        return 0;
     const char* noun = symbol->Kind() == SymParameter ? "parameter"
                        : symbol->Replacement()        ? "definition of Alias"
                                                       : "definition of";

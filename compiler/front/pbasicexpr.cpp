@@ -166,6 +166,11 @@ int32_t FmtExpr::Check(int32_t mode, uint32_t flags) {
     if (operand) errors += operand->Check(format == FmtStr ? 6 : mode, flags);
     if (second) errors += second->Check(0, flags);
     if (errors) return errors;
+    // A text of two or more characters is no number (one character is its code).
+    if ((IsNumberFormat(format) || format == FmtRep) && operand && operand->DataType() == DtypeStr) {
+        ReportExprError(this, MsgError, "a text of two or more characters is not a number");
+        return 1;
+    }
     switch (UnsignedFormat(format)) {
     case FmtDec: UseRoutine("$CStrDec"); break;
     case FmtHex: UseRoutine("$CStrHex2"); break;

@@ -80,9 +80,10 @@ public:
     // The data blocks become the DATA area's bytes (at the end of the parse).
     void FinishData();
     // The alias of a name with modifiers (its text, in any case), made once; its own name
-    // is numbered, so that C can name it.
+    // is numbered, so that C can name it. With elements it is an array of that many parts
+    // from the named one on (an index counts parts from there).
     Symbol* ModifierAlias(const char* text, int32_t type, Variable* base, uint32_t bitOffset,
-                          uint32_t line);
+                          uint32_t elements, uint32_t line);
     // C text: the slot of the GOSUB return stack that a GOSUB fills (push) or a RETURN
     // takes; the stack is made on first use.
     void WriteReturnSlot(CodeGen* gen, Code* out, bool push, uint32_t line);
@@ -149,6 +150,7 @@ public:
 
 private:
     int32_t BindModifiers(const char* name);
+    int32_t BindIndexedAlias();
     bool IndexesScalar() const;
     void EmitElementAddress(CodeGen* gen, Code* code);
     void EmitScalarElementC(CodeGen* gen, Code* code);

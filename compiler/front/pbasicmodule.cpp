@@ -120,9 +120,10 @@ void ModulePBasic::FinishData() {
 }
 
 Symbol* ModulePBasic::ModifierAlias(const char* text, int32_t type, Variable* base,
-                                    uint32_t bitOffset, uint32_t line) {
+                                    uint32_t bitOffset, uint32_t elements, uint32_t line) {
     std::string key(text);
     for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (elements) key += "()";
     auto found = modifierAliases.find(key);
     if (found != modifierAliases.end()) return found->second;
     // Named as the compiler names what it makes.
@@ -130,6 +131,7 @@ Symbol* ModulePBasic::ModifierAlias(const char* text, int32_t type, Variable* ba
     std::snprintf(name, sizeof name, "~bits%zu", modifierAliases.size());
     auto* made = new Alias(name, type, base, bitOffset, this);
     made->SetLine(line);
+    if (elements) made->SetSingleDimension(0, static_cast<int32_t>(elements) - 1, true);
     if (!GetSymTab(true)->Add(made)) {
         delete made;
         return nullptr;

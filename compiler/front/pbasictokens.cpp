@@ -134,9 +134,11 @@ constexpr PBasicWord Words[] = {
     {"\x7F", PbModifier, 0, 0},
 };
 
+// The stamps other than the BS2 are refused alike: the BS2pe and BS2px as the BS2p.
 constexpr PBasicWord Targets[] = {
-    {"bs2", PbKeyword, PbBs2, 0},   {"bs2e", PbKeyword, PbBs2e, 0},
-    {"bs2p", PbKeyword, PbBs2p, 0}, {"bs2sx", PbKeyword, PbBs2sx, 0},
+    {"bs2", PbKeyword, PbBs2, 0},     {"bs2e", PbKeyword, PbBs2e, 0},
+    {"bs2p", PbKeyword, PbBs2p, 0},   {"bs2pe", PbKeyword, PbBs2p, 0},
+    {"bs2px", PbKeyword, PbBs2p, 0},  {"bs2sx", PbKeyword, PbBs2sx, 0},
     {"\x7F", PbModifier, 0, 0},
 };
 

@@ -1,5 +1,6 @@
 // PBasic names: the BS2 register file and constants, the variable modifiers and the
 // terms that name variables with modifiers.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -184,16 +185,24 @@ int32_t PBasicError(Module* module, uint32_t line, const char* format, ...) {
     return 1;
 }
 
-int32_t ApplyPBasicModifiers(Symbol* base, const char* text, uint32_t& bitOffset, int32_t& type,
-                             Module* module, uint32_t line) {
-    int32_t size = 0;
-    switch (base->DataType()) {
-    case DtypeByte: size = 8; break;
-    case DtypeUInt: size = 16; break;
-    case DtypeBit: size = 1; break;
-    case DtypeNibble: size = 4; break;
+namespace {
+
+// The bits of a variable that modifiers split.
+uint32_t BitsOf(int32_t type) {
+    switch (type) {
+    case DtypeByte: return 8;
+    case DtypeUInt: return 16;
+    case DtypeBit: return 1;
+    case DtypeNibble: return 4;
     default: ThrowInternal("unsupported alias base type");
     }
+}
+
+}  // namespace
+
+int32_t ApplyPBasicModifiers(Symbol* base, const char* text, uint32_t& bitOffset, int32_t& type,
+                             Module* module, uint32_t line) {
+    auto size = static_cast<int32_t>(BitsOf(base->DataType()));
     int32_t errors = 0;
     uint32_t offset = 0;
     const char* part = std::strchr(text, '.');
@@ -276,6 +285,7 @@ int32_t ExprTermPBasic::InferType(int32_t mode) {
         errors = BindModifiers(name);
     else
         errors = ExprTerm::InferType(mode);
+    if (!errors) errors = BindIndexedAlias();
     // C names a variable that is no array alone: the index serves the VM's access.
     Variable* variable = VariableOf();
     if (!errors && indexAdded && variable && !variable->IsArray() && BuildsNative(block)) {
@@ -333,13 +343,39 @@ int32_t ExprTermPBasic::BindModifiers(const char* name) {
         modifiersFailed = true;
         return errors;
     }
-    // The alias of a dotted name is the module's, shared by every term that names it.
+    // The alias of a dotted name is the module's, shared by every term that names it. An
+    // index counts parts of the alias's size from the named one: w.BIT0(2) is w.BIT2.
     auto* module = dynamic_cast<ModulePBasic*>(GetModule());
-    Symbol* alias =
-        module ? module->ModifierAlias(name, type, static_cast<Variable*>(base), offset, line)
-               : nullptr;
+    const uint32_t elements =
+        arguments && !indexAdded
+            ? std::max(1u, (BitsOf(base->DataType()) - offset) / BitsOf(type))
+            : 0;
+    Symbol* alias = module ? module->ModifierAlias(name, type, static_cast<Variable*>(base),
+                                                   offset, elements, line)
+                           : nullptr;
     if (!alias) return fail("invalid use of identifier \"%s\"");
     Bind(alias, 0);
+    return 0;
+}
+
+// An index on a name declared over bits of a variable (flag VAR w.BIT1) counts parts of
+// its size from there, as an index on the modifiers themselves does.
+int32_t ExprTermPBasic::BindIndexedAlias() {
+    Variable* variable = VariableOf();
+    if (!arguments || indexAdded || !variable || variable->Kind() != SymAlias ||
+        variable->IsArray())
+        return 0;
+    auto* alias = static_cast<Alias*>(variable);
+    auto* module = dynamic_cast<ModulePBasic*>(GetModule());
+    Variable* host = alias->Host();
+    const int32_t type = alias->DataType();
+    if (!module || !host || !alias->IsSubByteType()) return 0;
+    const uint32_t elements =
+        std::max(1u, (BitsOf(host->DataType()) - alias->BitShift()) / BitsOf(type));
+    Symbol* indexed =
+        module->ModifierAlias(alias->Name(), type, host, alias->BitShift(), elements, line);
+    if (!indexed) return 0;
+    Bind(indexed, 0);
     return 0;
 }
 

@@ -105,12 +105,21 @@ void Alias::MarkUnused() {
     if (aliasHost && !recursive) aliasHost->DropAliasUse();
 }
 
-// The host asks its aliases in turn: while it does, the alias answers for itself.
+// The chain's first host answers for every alias over it; a chain that leads back here
+// answers for itself.
 bool Alias::IsReferenced() const {
-    if (!aliasHost || recursive || askingHost) return BitVariable::IsReferenced();
+    if (!aliasHost || recursive || askingHost) return ReferencedWithAliases();
     askingHost = true;
     const bool referenced = aliasHost->IsReferenced();
     askingHost = false;
+    return referenced;
+}
+
+bool Alias::ReferencedWithAliases() const {
+    if (askingAliases) return false;
+    askingAliases = true;
+    const bool referenced = BitVariable::ReferencedWithAliases();
+    askingAliases = false;
     return referenced;
 }
 

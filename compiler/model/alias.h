@@ -31,6 +31,7 @@ public:
     void MarkUsed() override;
     void MarkUnused() override;
     bool IsReferenced() const override;
+    bool ReferencedWithAliases() const override;
     uint32_t UseCount() const override;
     int32_t Check() override;
     void WriteListing(FILE* file) override;
@@ -103,6 +104,8 @@ private:
     bool recursive = false;
     bool alignmentChecked = false;
     mutable bool askingHost = false;
+    // Set while its aliases are asked: a chain back to it answers no.
+    mutable bool askingAliases = false;
     // Set while the host term is checked, which may check the host chain.
     bool resolving = false;
     // The stand-in host of a recursive alias, owned.

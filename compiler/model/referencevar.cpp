@@ -240,7 +240,9 @@ void ReferenceVar::MarkUnused() {
     if (baseExpression && !IsRecursive()) baseExpression->ReleaseRefs();
 }
 
-bool ReferenceVar::IsReferenced() const { return baseExpression || Variable::IsReferenced(); }
+bool ReferenceVar::ReferencedWithAliases() const {
+    return baseExpression || Variable::ReferencedWithAliases();
+}
 
 // A variable that lies inside a host counts as used by it.
 uint32_t ReferenceVar::UseCount() const {

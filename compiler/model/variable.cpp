@@ -144,11 +144,15 @@ void Variable::MarkUnused() {
     MarkMembersUnused();
 }
 
-bool Variable::IsReferenced() const {
+bool Variable::IsReferenced() const { return ReferencedWithAliases(); }
+
+// Each alias answers for itself and its own aliases only: asked for the whole chain, each
+// would ask its host in turn, once per alias of each host.
+bool Variable::ReferencedWithAliases() const {
     if (Symbol::IsReferenced()) return true;
     const ObjPtrList* aliases = rareVar.Read().aliasList;
     for (int i = 0; aliases && i < aliases->Count(); i++)
-        if (static_cast<Symbol*>(aliases->GetAt(i))->IsReferenced()) return true;
+        if (static_cast<const Variable*>(aliases->GetAt(i))->ReferencedWithAliases()) return true;
     if (MemberTable())
         for (Symbol* s = MemberTable()->Head(); s; s = s->NextInTable())
             if (s->Kind() == SymProcedure && s->IsReferenced()) return true;

@@ -155,6 +155,8 @@ public:
     virtual int32_t StorageClass() const;
     virtual void SetAddress(uint32_t address, bool tentative);
     virtual bool IsReferencedVar() const;
+    // Its own uses, those of its members' procedures and those of the aliases over it.
+    virtual bool ReferencedWithAliases() const;
     virtual bool IsHoistedStatic() const;
     virtual void MarkMembersUsed();
     virtual void MarkMembersUnused();
@@ -570,7 +572,7 @@ public:
     bool EmitCDefinition(int32_t level, CodeGen* gen, Code* out, uint32_t flags) override;
     void MarkUsed() override;
     void MarkUnused() override;
-    bool IsReferenced() const override;
+    bool ReferencedWithAliases() const override;
     uint32_t UseCount() const override;
     int32_t Check() override;
     int32_t CheckStructContent() override;

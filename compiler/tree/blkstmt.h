@@ -391,6 +391,8 @@ public:
     // PBasic's test at Next, before the step: whether what is left to the end is less
     // than the step. The pushed distance and step are of type; sub subtracts them.
     void EmitPBasicLastStep(CodeGen* gen, Code* out, uint8_t sub, uint8_t greater);
+    // PBasic's Next after the step: the control stored, then the leave on the test.
+    void EmitPBasicLeave(CodeGen* gen, Code* out);
     void ReleaseControl();
 
     ExprTerm* ControlTerm() const { return control; }
@@ -422,6 +424,9 @@ private:
     bool MaySkipBody() const;
     // Down-counting: exactly one of counts down and negative step.
     bool Downward() const { return (countsDown != 0) != (negativeStep != 0); }
+    // The run-time flag of a negative step means up when the loop counts down; PBasic's
+    // flag is the direction itself (the end below the start).
+    bool FlagInverted() const { return countsDown != 0 && LanguageMode() != 2; }
     // PBasic counts down when the end lies below the start: known only at run time
     // unless both are constant.
     bool PBasicDirectionAtRunTime() const;
@@ -549,6 +554,9 @@ public:
     StmtCase* SelectedCase() const { return selectedCase; }
     bool IsConstant() const { return constantSelection != 0; }
     bool InStackMode() const { return stackMode != 0; }
+    // TQVM: the selection stays on the stack while the cases are tested, each value
+    // brought to the selection's type; otherwise each test computes the selection again.
+    bool TestsOnStack();
     int32_t NonDefaultCases() const { return nonDefaultCases; }
 
 private:

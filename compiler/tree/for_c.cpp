@@ -124,9 +124,10 @@ void StmtFor::EmitLoopC(CodeGen* gen, Code* text) {
 }
 
 // PBasic: the loop goes down when its end lies below its start (decided at run time when
-// either is not constant) and steps by the step's magnitude; it leaves when what is left
-// to the end is less than the step, before stepping, so that a loop down to 0 or up to
-// its type's top ends. Values are words.
+// either is not constant) and steps by the step's magnitude; it leaves when what was left
+// to the end is less than the step, tested before stepping, so that a loop down to 0 or
+// up to its type's top ends, and the control is one step past its last value after it.
+// Values are words.
 void StmtFor::EmitPBasicLoopC(CodeGen* gen, Code* text) {
     const auto depth = static_cast<uint32_t>(Depth());
     Block::EmitSymbolClears(gen, text);
@@ -166,11 +167,17 @@ void StmtFor::EmitPBasicLoopC(CodeGen* gen, Code* text) {
     text->Append("{\n");
     GenerateBody(gen, text);
     gen->EmitIndent(depth + 1, text);
-    text->Printf("if (%s ? (uint16_t)(%s - %s) < %s : (uint16_t)(%s - %s) < %s) break;\n",
+    text->Append("{\n");
+    gen->EmitIndent(depth + 2, text);
+    text->Printf("const uint8_t vd_forLast = %s ? (uint16_t)(%s - %s) < %s : (uint16_t)(%s - %s) < %s;\n",
                  down.c_str(), now.c_str(), limit.c_str(), by.c_str(), limit.c_str(), now.c_str(),
                  by.c_str());
-    gen->EmitIndent(depth + 1, text);
+    gen->EmitIndent(depth + 2, text);
     setControl("(" + down + " ? " + now + " - " + by + " : " + now + " + " + by + ")");
+    gen->EmitIndent(depth + 2, text);
+    text->Append("if (vd_forLast) break;\n");
+    gen->EmitIndent(depth + 1, text);
+    text->Append("}\n");
     gen->EmitIndent(depth, text);
     text->Append("}\n");
 }

@@ -176,7 +176,7 @@ void StmtFor::EmitLoopHead(CodeGen* gen, Code* out, bool entry) {
         Load(gen, out, endTemp, controlType);
     if (stepDownTemp) {
         Load(gen, out, stepDownTemp, DtypeBool);
-        EmitDirectionChoice(out, countsDown, ops.upExit, ops.downExit);
+        EmitDirectionChoice(out, FlagInverted(), ops.upExit, ops.downExit);
     } else {
         out->EmitByte(Downward() ? ops.downExit : ops.upExit);
     }
@@ -196,8 +196,8 @@ void StmtFor::EmitIncrement(CodeGen* gen, Code* out) {
         control->GenerateWriteCode(gen, controlType, out);
         return;
     }
-    if (!zeroStep && LanguageMode() == 2)
-        EmitPBasicLastStep(gen, out, SubtractionOf(ops.add), ops.upExit);
+    const bool lastStepTest = !zeroStep && LanguageMode() == 2;
+    if (lastStepTest) EmitPBasicLastStep(gen, out, SubtractionOf(ops.add), ops.upExit);
     if (!zeroStep) {
         const uint8_t op = countsDown ? SubtractionOf(ops.add) : ops.add;
         const bool wide = DataTypeStorageSize(controlType) == 4;
@@ -210,7 +210,7 @@ void StmtFor::EmitIncrement(CodeGen* gen, Code* out) {
             Load(gen, out, stepTemp, controlType);
             if (LanguageMode() == 2 && stepDownTemp) {
                 Load(gen, out, stepDownTemp, DtypeBool);
-                EmitDirectionChoice(out, countsDown, ops.add, SubtractionOf(ops.add));
+                EmitDirectionChoice(out, FlagInverted(), ops.add, SubtractionOf(ops.add));
             } else {
                 out->EmitByte(op);
             }
@@ -219,7 +219,7 @@ void StmtFor::EmitIncrement(CodeGen* gen, Code* out) {
             controlRead->GenerateCode(gen, controlType, out, 0);
             constantStep->GenerateCode(gen, controlType, out, 0);
             Load(gen, out, stepDownTemp, DtypeBool);
-            EmitDirectionChoice(out, countsDown, ops.add, SubtractionOf(ops.add));
+            EmitDirectionChoice(out, FlagInverted(), ops.add, SubtractionOf(ops.add));
         } else if (e != 0 && std::abs(e) <= (wide ? 3 : 2)) {
             if (inPlaceIncrement && unitStep) {
                 if (e > 0)
@@ -240,18 +240,30 @@ void StmtFor::EmitIncrement(CodeGen* gen, Code* out) {
             out->EmitPushInt(1, static_cast<uint32_t>(DataTypeStorageSize(controlType)));
             if (stepDownTemp) {
                 Load(gen, out, stepDownTemp, DtypeBool);
-                EmitDirectionChoice(out, countsDown, ops.add, SubtractionOf(ops.add));
+                EmitDirectionChoice(out, FlagInverted(), ops.add, SubtractionOf(ops.add));
             } else {
                 out->EmitByte(ops.add);
             }
         }
         if (controlType == DtypeNibble && !(inPlaceIncrement && unitStep)) out->EmitByte(MASK_N);
     }
+    if (lastStepTest) EmitPBasicLeave(gen, out);
     out->EmitJumpTo(loopBack, JMP);
+}
+
+// The stepped control is stored before the loop leaves on the test's result below it:
+// after the loop the control is one step past its last value. Back at the loop head the
+// value is stored again.
+void StmtFor::EmitPBasicLeave(CodeGen* gen, Code* out) {
+    const bool inPlace = inPlaceIncrement && unitStep;
+    if (!inPlace) control->GenerateWriteCode(gen, controlType, out);
+    out->HoldJump(endStatement, BRA_T);
+    if (!inPlace) controlRead->GenerateCode(gen, controlType, out, 0);
 }
 
 // A PBasic loop ends when the next step would pass the end: a step past it could wrap
 // round the control's range (down from 0, up from 255) and the loop would never end.
+// The result stays on the stack for EmitPBasicLeave.
 void StmtFor::EmitPBasicLastStep(CodeGen* gen, Code* out, uint8_t sub, uint8_t greater) {
     if (stepTemp)
         Load(gen, out, stepTemp, controlType);
@@ -278,7 +290,7 @@ void StmtFor::EmitPBasicLastStep(CodeGen* gen, Code* out, uint8_t sub, uint8_t g
     if (stepDownTemp) {
         Load(gen, out, stepDownTemp, DtypeBool);
         const uint32_t downward = out->Size();
-        out->EmitOpWord(countsDown ? BRA_F : BRA_T, 0);
+        out->EmitOpWord(FlagInverted() ? BRA_F : BRA_T, 0);
         emitDistance(false);
         const uint32_t join = out->Size();
         out->EmitOpWord(BRA, 0);
@@ -289,7 +301,6 @@ void StmtFor::EmitPBasicLastStep(CodeGen* gen, Code* out, uint8_t sub, uint8_t g
         emitDistance(countsDown);
     }
     out->EmitByte(greater);
-    out->HoldJump(endStatement, BRA_T);
 }
 
 void StmtNext::GenerateCode(CodeGen* gen, Code* out) {

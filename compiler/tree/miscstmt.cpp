@@ -327,6 +327,18 @@ int32_t StmtBranch::Check() {
     return errors;
 }
 
+// The index reads its variables as any expression does: a variable never stored is
+// still laid out and reads 0, and the stores the index reads stay.
+void StmtBranch::MarkUsage() {
+    if (index) NoteStrTemps(static_cast<uint32_t>(index->MarkUsage(0)));
+}
+
+bool StmtBranch::SetFlow(int32_t state) {
+    const bool result = Statement::SetFlow(state);
+    if (reachable && index) index->MarkVarAccess(state, DtypeByte, 0, block);
+    return result;
+}
+
 // Labels are declared under their name with a leading ':'.
 Symbol* StmtBranch::FindLabel(const char* name) {
     if (!name) return nullptr;

@@ -94,6 +94,8 @@ public:
     ~StmtBranch() override;
 
     int32_t Check() override;
+    void MarkUsage() override;
+    bool SetFlow(int32_t state) override;
     void GenerateCode(CodeGen* gen, Code* out) override;
     void Dump(FILE* file, int32_t indent) override;
 

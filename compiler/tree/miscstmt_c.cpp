@@ -86,13 +86,14 @@ bool DebugPrintSendCall(CodeGen* gen, Code* out, int32_t depth, Expression* item
 }
 
 // The index selects a goto: 0 the first label, 1 the second; any other value continues
-// after the statement.
+// after the statement. As in TQVM code, the index is a Byte: a wider one counts by its
+// low byte.
 void StmtBranch::GenerateC(CodeGen* gen, Code* out) {
     const auto depth = static_cast<uint32_t>(Depth());
     gen->EmitIndent(depth, out);
-    out->Append("switch (");
+    out->Append("switch ((uint8_t)(");
     index->GenerateCode(gen, DtypeByte, out, 0);
-    out->Append(")\n");
+    out->Append("))\n");
     gen->EmitIndent(depth, out);
     out->Append("{\n");
     uint32_t n = 0;

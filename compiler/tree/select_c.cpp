@@ -16,6 +16,21 @@
 
 namespace {
 
+// A value that TQVM code brings to the selection's type (a selection kept on the stack
+// meets each value at its own size) counts by its low bits here too.
+void WriteCaseValue(CodeGen* gen, Expression* value, int32_t type, Code* out, bool narrowed,
+                    bool operatorFollows) {
+    const int32_t own = value->DataType();
+    if (!narrowed || own == type || !TypeHasAttr(type, AttrIntegral) ||
+        !TypeHasAttr(own, AttrIntegral)) {
+        GenerateCEnclosed(gen, value, type, out, operatorFollows);
+        return;
+    }
+    out->Printf("(%s)(", DataTypeCName(type));
+    value->GenerateCode(gen, type, out, 0);
+    out->Append(")");
+}
+
 const char* OperatorText(int32_t op) {
     switch (op) {
     case OpEq: return " == ";
@@ -30,7 +45,7 @@ const char* OperatorText(int32_t op) {
 
 // A range of a case: the temporary compared with both bounds.
 void WriteRangeTest(CodeGen* gen, Code* out, ExprTerm* temp, ExprRange* range, int32_t type,
-                    uint32_t depth) {
+                    uint32_t depth, bool narrowed) {
     Expression* lower = range->Lower();
     Expression* upper = range->Upper();
     if (!lower) ThrowInternal("missing low range expression", range->Line());
@@ -47,7 +62,7 @@ void WriteRangeTest(CodeGen* gen, Code* out, ExprTerm* temp, ExprRange* range, i
         if (joined) text.Append(type == DtypeStr ? "VD_BOOL(vdStrCmp(" : "VD_BOOL(");
         temp->GenerateCode(gen, type, &text, 0);
         text.Append(type == DtypeStr ? ", " : op);
-        GenerateCEnclosed(gen, e, type, &text, type != DtypeStr);
+        WriteCaseValue(gen, e, type, &text, narrowed, type != DtypeStr);
         if (type == DtypeStr) text.Printf(", VD_FALSE)%s0", op);
         if (joined) text.Append(")");
     };
@@ -68,9 +83,9 @@ void WriteRangeTest(CodeGen* gen, Code* out, ExprTerm* temp, ExprRange* range, i
 // join with ||, as a C programmer joins them, so that the C compiler branches on each
 // comparison instead of computing every one.
 void WriteValueTest(CodeGen* gen, Code* out, ExprTerm* temp, Expression* value, int32_t type,
-                    uint32_t depth) {
+                    uint32_t depth, bool narrowed) {
     if (value->Kind() == ExprKindRange) {
-        WriteRangeTest(gen, out, temp, static_cast<ExprRange*>(value), type, depth);
+        WriteRangeTest(gen, out, temp, static_cast<ExprRange*>(value), type, depth, narrowed);
         return;
     }
     auto item = [&](Expression* e) { e->GenerateCode(gen, type, out, 0); };
@@ -88,7 +103,10 @@ void WriteValueTest(CodeGen* gen, Code* out, ExprTerm* temp, Expression* value, 
         item(temp);
         out->Append(op);
         operand->SetParenthesise(true);
-        item(operand);
+        if (narrowed)
+            WriteCaseValue(gen, operand, type, out, true, false);
+        else
+            item(operand);
     }
 }
 
@@ -112,6 +130,7 @@ void StmtSelect::GenerateC(CodeGen* gen, Code* out) {
     temp->AssignCode(gen, out, selection);
     out->Append("\n");
     bool firstCase = true;
+    const bool narrowed = TestsOnStack();
     for (Statement* s = first; s; s = s->Next()) {
         if (s->Kind() == StmtKindEnd || s->Kind() == StmtKindPhi) continue;
         if (s->Kind() != StmtKindCase)
@@ -129,7 +148,8 @@ void StmtSelect::GenerateC(CodeGen* gen, Code* out) {
                     out->Append(" ||\n");
                     gen->EmitIndent(depth + 3, out);
                 }
-                WriteValueTest(gen, out, temp.get(), node->GetExpression(), type, depth + 3);
+                WriteValueTest(gen, out, temp.get(), node->GetExpression(), type, depth + 3,
+                               narrowed);
             }
             out->Append(")\n");
         } else if (!firstCase) {

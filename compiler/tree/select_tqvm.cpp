@@ -49,9 +49,21 @@ ExprUnary* AsIsValue(Expression* e) {
 }
 
 // A comparison of the selection with a value, built from copies that read the versions the
-// originals read: a variable whose known value stands in has lost its store.
+// originals read (a variable whose known value stands in has lost its store). Word mode
+// typed the copies in their check, which inferring them anew would undo: there a
+// comparison is a truth value of the copies as they are.
 Expression* Comparison(int32_t op, Expression* selector, Expression* value) {
-    return new ExprBinary(op, selector->Clone(true), value->Clone(true), selector->GetBlock(), 0);
+    auto* compare =
+        new ExprBinary(op, selector->Clone(true), value->Clone(true), selector->GetBlock(), 0);
+    if (selector->GetOptionFlags() & OptWordMode) compare->SetType(DtypeBool);
+    return compare;
+}
+
+void InferComparison(Expression* compare) {
+    if (compare->GetOptionFlags() & OptWordMode)
+        compare->SetType(DtypeBool);
+    else
+        compare->InferType(0);
 }
 
 // Strings are compared by the system routine, whose Integer result meets 0.
@@ -143,7 +155,7 @@ bool StmtSelect::EmitValueTest(CodeGen* gen, Code* out, Statement* target, Expre
                                    Comparison(OpLe, selector, range->Upper()), selector->GetBlock(),
                                    0)
                   : Comparison(test ? test->Operator() : OpEq, selector, operand);
-        compare->InferType(0);
+        InferComparison(compare);
         std::unique_ptr<Expression> simple(SimplifyExpr(compare, DtypeBool));
         simple->GenerateCode(gen, DtypeBool, out, 0);
         out->HoldJump(target, BRA_T);
@@ -196,6 +208,10 @@ bool StmtSelect::EmitCaseStackTest(CodeGen* gen, Code* out, StmtCase* target) {
     return false;
 }
 
+bool StmtSelect::TestsOnStack() {
+    return nonDefaultCases > 1 && !constantSelection && !ContainsLabelTarget(nullptr);
+}
+
 void StmtSelect::GenerateVm(CodeGen* gen, Code* out) {
     Statement::GenerateCode(gen, out);
     if (!selection) ThrowInternal("missing 'Select Case' expression", line, GetModule());
@@ -206,8 +222,7 @@ void StmtSelect::GenerateVm(CodeGen* gen, Code* out) {
     Block::EmitSymbolClears(gen, out);
     bool jumped = false;
     if (nonDefaultCases > 0) {
-        const bool again =
-            nonDefaultCases == 1 || constantSelection || ContainsLabelTarget(nullptr);
+        const bool again = !TestsOnStack();
         std::unique_ptr<Expression> held;
         Expression* selector = selection;
         if (!again) {

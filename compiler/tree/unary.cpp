@@ -151,6 +151,11 @@ enum CForm { CNone, CCast, CRoutine, CFail };
 // The form of a C conversion and, for a routine, its opening text.
 CForm CConversionForm(int32_t from, int32_t to, const char*& routine) {
     if (from == DtypeAny || from == to || OneOf(to, {DtypeRef, DtypeAny, 37, 38, 39})) return CNone;
+    // A truth value (a byte of 0 or all ones) counts as the number 1 or 0, as in TQVM code.
+    if (from == DtypeBool && TypeHasAttr(to, AttrIntegral)) {
+        routine = "VD_BIT_VAL(";
+        return CRoutine;
+    }
     switch (to) {
     case DtypeBool:
         routine = "VD_BOOL(";

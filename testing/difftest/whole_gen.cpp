@@ -977,6 +977,16 @@ std::unique_ptr<Ex> Generator::Expr(const Ctx& c, Type t, int depth) {
             choices.push_back(binary(Chance(50) ? "And" : "Or", t, t));
         } else {
             for (const char* op : {"+", "-", "*", "\\", "Mod", "And", "Or", "Xor", "+", "-"}) choices.push_back(binary(op, Type::UInteger, Type::UInteger));
+            for (const char* op : {"*/", "**", "MIN", "MAX"}) choices.push_back(binary(op, Type::UInteger, Type::UInteger));
+            // a digit's place and a count of bits are small constants
+            choices.push_back([=, this] {
+                auto a = Expr(c, Type::UInteger, depth - 1);
+                if (a->kind == Ex::Lit) a = Leaf(c, Type::UInteger);
+                const bool dig = Chance(50);
+                return Bin(dig ? "DIG" : "REV", Type::UInteger, std::move(a),
+                           Lit(Integral(Type::UInteger, static_cast<uint64_t>(dig ? Range(0, 4) : Range(1, 16)))));
+            });
+            choices.push_back(unary(Chance(50) ? "DCD" : "NCD"));
         }
         return OneOf(choices)();
     }
@@ -1091,6 +1101,8 @@ void Generator::Assign(Ctx& c, Block& out) {
     auto s = NewSt(St::Assign);
     s->ex.push_back(std::move(target));
     std::unique_ptr<Ex> read = On(Group::Data) && Chance(30) ? Read(c, t) : nullptr;
+    // PBasic stores a comparison as the number 1 or 0
+    if (!read && PBasic() && Chance(10)) read = Expr(c, Type::Boolean, Range(1, 2));
     s->ex.push_back(read ? std::move(read) : Expr(c, t, Range(0, 3)));
     out.push_back(std::move(s));
 }
@@ -1206,7 +1218,7 @@ void Generator::If(Ctx& c, Block& out) {
 // Is tests and perhaps Case Else.
 void Generator::Select(Ctx& c, Block& out) {
     std::vector<Type> types = {Type::Integer, Type::Byte};
-    if (PBasic()) types = {Type::UInteger};
+    if (PBasic()) types = {Type::UInteger, Type::Byte, Type::Nibble};
     if (On(Group::Long)) types.push_back(Type::Long);
     if (On(Group::Strings)) types.push_back(Type::String);
     const Type t = OneOf(types);
@@ -1277,7 +1289,8 @@ void Generator::For(Ctx& c, Block& out) {
     const Type t = OneOf(types);
     auto s = NewSt(St::For);
     s->var = LoopVar(c, t);
-    const bool down = !PBasic() && IsSigned(t) && Chance(30);
+    // PBasic counts down when the end lies below the start, by the step's size
+    const bool down = PBasic() ? Chance(30) : IsSigned(t) && Chance(30);
     int from = Range(0, 4), to = from + Range(-1, 4), step = Chance(70) ? 1 : Range(2, 3);
     if (down) std::swap(from, to);
     if (t == Type::Single) {
@@ -1294,8 +1307,8 @@ void Generator::For(Ctx& c, Block& out) {
         s->ex.push_back(bound(from));
         s->ex.push_back(bound(to));
         if (step != 1 || down || Chance(20)) {
-            if (!PBasic() && IsSigned(t) && Chance(15) && !Scalars(c, t, false).empty()) s->ex.push_back(PlaceOf(c, t, false));
-            else s->ex.push_back(Lit(Integral(t, static_cast<uint64_t>(down ? -step : step))));
+            if ((PBasic() || IsSigned(t)) && Chance(15) && !Scalars(c, t, false).empty()) s->ex.push_back(PlaceOf(c, t, false));
+            else s->ex.push_back(Lit(Integral(t, static_cast<uint64_t>(down && !PBasic() ? -step : step))));
         }
         if (PBasic() && s->ex.size() < 3 && Chance(30)) s->ex.push_back(Lit(Integral(t, static_cast<uint64_t>(step))));
     }

@@ -6,6 +6,7 @@
 // leaves a value to the device (an overflow, a zero divisor, an index outside its array,
 // a local read before it was written), and where a program would run too long or print
 // too much, it gives up and names the node at fault, so that the generator can mend it.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -273,6 +274,23 @@ private:
         if (e.op == "And") return Integral(a.type == Type::Boolean ? Type::Boolean : Type::UInteger, x & y);
         if (e.op == "Or") return Integral(a.type == Type::Boolean ? Type::Boolean : Type::UInteger, x | y);
         if (e.op == "Xor") return Integral(Type::UInteger, x ^ y);
+        if (e.op == "*/") return Integral(Type::UInteger, (x * y) >> 8);
+        if (e.op == "**") return Integral(Type::UInteger, (x * y) >> 16);
+        if (e.op == "MIN") return Integral(Type::UInteger, std::max(x, y));  // x, at least y
+        if (e.op == "MAX") return Integral(Type::UInteger, std::min(x, y));  // x, at most y
+        if (e.op == "DIG") {
+            if (y > 4) Fail(Fault::Value, e.id, "no such digit");
+            uint64_t place = 1;
+            for (uint64_t k = 0; k < y; k++) place *= 10;
+            return Integral(Type::UInteger, x / place % 10);
+        }
+        if (e.op == "REV") {
+            if (y < 1 || y > 16) Fail(Fault::Value, e.id, "a count of bits out of range");
+            uint64_t r = 0;
+            for (uint64_t k = 0; k < y; k++)
+                if (x >> k & 1) r |= uint64_t{1} << (y - 1 - k);
+            return Integral(Type::UInteger, r);
+        }
         if (y == 0) Fail(Fault::Value, e.id, "a zero divisor");
         if (e.op == "\\") return Integral(Type::UInteger, x / y);
         if (e.op == "Mod") return Integral(Type::UInteger, x % y);
@@ -321,6 +339,16 @@ private:
             if (a.type == Type::Boolean) return Integral(Type::Boolean, !a.i);
             if (PBasic()) return Integral(Type::UInteger, ~static_cast<uint64_t>(a.i));
             return Integral(a.type, ~static_cast<uint64_t>(a.i));
+        }
+        if (e.op == "DCD") {
+            const uint64_t x = static_cast<uint64_t>(a.i) & 0xFFFF;
+            if (x > 15) Fail(Fault::Value, e.id, "no such bit");
+            return Integral(Type::UInteger, uint64_t{1} << x);
+        }
+        if (e.op == "NCD") {
+            uint64_t x = static_cast<uint64_t>(a.i) & 0xFFFF, n = 0;
+            for (; x; x >>= 1) n++;  // the highest bit set, counted from 1
+            return Integral(Type::UInteger, n);
         }
         if (a.type == Type::Single) return CheckedReal(e, -a.f);
         if (PBasic()) return Integral(Type::UInteger, 0 - static_cast<uint64_t>(a.i));
@@ -595,11 +623,9 @@ private:
                 if (!Round(s, rounds, flow, Flow::ExitFor)) return flow;
                 const int64_t i = Load(c, controlEx).i;
                 const int64_t next = down ? i - step.i : i + step.i;
-                if (down ? next < to.i : next > to.i) {
-                    c.cell->set = false;  // what the control holds after the loop is not said
-                    return Flow::Next;
-                }
+                // the control takes the step that passes the end, wrapped to its type
                 Store(c, Integral(control.type, static_cast<uint64_t>(next)));
+                if (down ? next < to.i : next > to.i) return Flow::Next;
             }
         }
         const bool down = control.type == Type::Single ? step.f < 0 : step.i < 0;

@@ -110,7 +110,7 @@ std::string Writer::ExText(const Ex& e) const {
     case Ex::Var: return e.var < 0 ? functionName_ : V(e.var).name;  // -1: the Function's result
     case Ex::Index: return ExText(*e.args[0]) + "(" + ExText(*e.args[1]) + ")";
     case Ex::Member: return ExText(*e.args[0]) + "." + V(e.var).name;
-    case Ex::Unary: return "(" + e.op + (e.op == "Not" ? " " : "") + ExText(*e.args[0]) + ")";
+    case Ex::Unary: return "(" + e.op + (e.op == "-" ? "" : " ") + ExText(*e.args[0]) + ")";
     case Ex::Binary: return "(" + ExText(*e.args[0]) + " " + Operator(e.op) + " " + ExText(*e.args[1]) + ")";
     case Ex::Lib: {
         std::string text = e.op + "(";

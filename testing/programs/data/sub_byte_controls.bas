@@ -1,5 +1,6 @@
 ' vandrel: --language=pbasic
-' Bit and Nibble variables as loop controls, selections and counters: a Bit counts 0 to 1,
+' Bit and Nibble variables as loop controls, selections and counters: a Bit counts 0 to 1
+' (and is 0 again after its loop),
 ' a Nibble selects its case, one more than 15 is 0 in a Nibble and one more than 1 is 0
 ' in a Bit, and an alias on a bit of a Nibble reads and writes that bit.
 b VAR Bit
@@ -26,7 +27,7 @@ SELECT b
   CASE 0
     DEBUG "clear"
 ENDSELECT
-DEBUG CR                                   ' expect-console: set
+DEBUG CR                                   ' expect-console: clear
 n = 14
 n = n + 1
 DEBUG DEC n, " "

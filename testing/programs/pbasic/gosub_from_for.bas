@@ -20,7 +20,7 @@ Main:
         ON i - 2 GOSUB Down
     ENDSELECT
   NEXT
-  DEBUG DEC i, " ", DEC n, CR           ' expect-console: 3 12
+  DEBUG DEC i, " ", DEC n, CR           ' expect-console: 4 12
   END
 Down:
   FOR j = 1 TO 0

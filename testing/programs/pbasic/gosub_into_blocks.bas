@@ -34,7 +34,7 @@ Main:
         DEBUG "b", DEC i, " "
     ENDSELECT
   NEXT
-  DEBUG DEC i, " ", DEC n, CR      ' expect-console: b0 a3 a5 b4 4 4
+  DEBUG DEC i, " ", DEC n, CR      ' expect-console: b0 a3 a5 b4 6 4
   END
 Busy:
   FOR m = 9 TO e * 3 STEP 3

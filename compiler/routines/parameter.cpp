@@ -107,7 +107,7 @@ uint32_t Parameter::Address() const {
     return Variable::Address() + (procedure ? procedure->InlineParamShift() : 0);
 }
 bool Parameter::IsIndirect() const { return byAddress; }
-bool Parameter::IsReferenced() const { return Variable::IsReferenced(); }
+bool Parameter::ReferencedWithAliases() const { return Variable::ReferencedWithAliases(); }
 uint32_t Parameter::UseCount() const { return Variable::UseCount() + (byAddress ? 1 : 0); }
 
 void Parameter::SetUserType(UserType* type) {

@@ -32,7 +32,7 @@ public:
     bool IsIndirect() const override;
     // The argument's address is the parameter's base; the parameter counts its own uses,
     // and one more for the address a parameter passed by address holds.
-    bool IsReferenced() const override;
+    bool ReferencedWithAliases() const override;
     uint32_t UseCount() const override;
     uint32_t StorageSize() const override;
     void SetUserType(UserType* type) override;

@@ -18,7 +18,8 @@ std::vector<Backend> Backends(const Tools& tools, const Limits& limits) {
             {"native",
              {"--target-device=ATmega328P", "--device-parameter=clockFreq,16000000"},
              "prog.hex",
-             {tools.avrsim, "-m", "atmega328p", "-f", "16000000", "-c", std::to_string(limits.cycles)}}};
+             {tools.avrsim, "-m", "atmega328p", "-f", "16000000", "-c", std::to_string(limits.cycles)},
+             "Vandrel"}};
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -78,6 +79,8 @@ Run BuildAndRun(const Tools& tools, const Backend& backend, const std::vector<st
     options.timeoutMs = 60000;
     const vdtest::RunResult ran = vdtest::RunProgram(runner, options);
     run.output = SplitLines(ran.out);
+    if (!backend.signOn.empty() && !run.output.empty() && run.output.front() == backend.signOn)
+        run.output.erase(run.output.begin());
     run.ran = ran.status == 0;
     if (!run.ran) run.fault = Complaint(ran);
     return run;

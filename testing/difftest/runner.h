@@ -49,6 +49,9 @@ struct Backend {
     std::vector<std::string> options;
     std::string image;
     std::vector<std::string> runner;
+    // The line a chip sends as its start-up opens the console, before the program runs
+    // (the interpreter sends none): left out of the output.
+    std::string signOn;
 };
 
 // The TQ device in the test interpreter ("tq") and the ATmega328P in the simulator

@@ -63,7 +63,8 @@ const ParseCase Cases[] = {
     {"a value word with more behind it", "Option References On x\nOption SignOn Default 1\n",
      "1: expected end-of-line following On\n2: expected end-of-line following Default\n"},
     {"no such target device", "Option TargetDevice NoSuchChip\n",
-     "1: unrecognized target device name\n"},
+     "1: unrecognized target device name\n1: the device names are listed in the README's "
+     "device table (section \"Which devices\")\n"},
     {"a minus without a number", "Option TaskStackMargin - x\n",
      "1: expected numeric value following '-'\n"},
     {"an unclosed port string", "Option PortC \"0011\n", "1: missing closing quote\n"},

@@ -84,6 +84,8 @@ TEST_F(ConstantTest, ValueTypesAgainstTheDeclaredType) {
     }
 }
 
+// A value the type cannot hold is cut to it, with the data-range warning at the
+// declaration; a later reference reads the cut value without another.
 TEST_F(ConstantTest, FoldedValueTakesTheDeclaredType) {
     Constant* k = Declare("K", DtypeByte, Integer(0x1FF));
     EXPECT_EQ(0, k->Check());
@@ -91,7 +93,7 @@ TEST_F(ConstantTest, FoldedValueTakesTheDeclaredType) {
     EXPECT_EQ(DtypeByte, k->GetValue()->DataType());
     Constant* later = Declare("L", DtypeInt, Name("K"));
     EXPECT_EQ(0, later->Check());
-    EXPECT_EQ(Messages(), "");
+    EXPECT_EQ(Messages(), "m.bas:1: Warning(3): an assigned data value exceeds allowable range\n");
 }
 
 // A copy (as each table that takes a constant of a declaration file gets one) owns a

@@ -35,6 +35,8 @@ const char* const Source =
     "    Next\n"
     "    Debug.Print \"runs \"; s\n"
     "End Sub\n";
+// What it prints: it uses the console, which opens at its default speed and signs on.
+const char* const Printed = "Vandrel\r\nruns 123\r\n";
 
 // Compiles the program for a chip at 8 MHz in the directory, the runtime's cache in it.
 vdtest::RunResult Compile(const vdtest::ScratchDir& dir, const std::string& device,
@@ -85,7 +87,7 @@ TEST(RuntimeLibTest, AChipsFirstCompileBuildsItsRuntimeOnceAndLaterOnesTakeIt) {
     const vdtest::RunResult run =
         vdtest::RunInSimulator(dir / "prog.hex", "atmega644p", 8000000, dir / "prog.eep");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "runs 123\r\n");
+    EXPECT_EQ(run.out, Printed);
 }
 
 // The cache entry a compile's message names.
@@ -130,7 +132,7 @@ TEST(RuntimeLibTest, ADamagedEntryIsBuiltAgainOnce) {
         EXPECT_EQ(Count(again.err, Building), 1u) << again.err;
         const vdtest::RunResult run =
             vdtest::RunInSimulator(dir / "prog.hex", "atmega644p", 8000000, dir / "prog.eep");
-        EXPECT_EQ(run.out, "runs 123\r\n") << run.err;
+        EXPECT_EQ(run.out, Printed) << run.err;
         const vdtest::RunResult after = Compile(dir, "atmega644P");
         EXPECT_EQ(after.status, 0) << after.err;
         EXPECT_THAT(after.err, Not(HasSubstr(Building)));

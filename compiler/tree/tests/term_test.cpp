@@ -495,7 +495,9 @@ TEST_F(NamedTermTest, ConstantReferenceFoldsAndGeneratesItsValue) {
     Code out(CodeTypeC);
     EXPECT_TRUE(greeting->GenerateOutputCode(&cgen, &out, 0));
     EXPECT_EQ(TextOf(out), "vdSendPStrN(VD_PSTR(\"hi\"), 2);\n");
-    EXPECT_EQ(MessageLines(), "");
+    // 300 does not fit the Byte: cut, with the data-range warning.
+    EXPECT_EQ(MessageLines(),
+              "/src/main.bas:0: Warning(3): an assigned data value exceeds allowable range\n");
     delete limit;
     delete greeting;
 }

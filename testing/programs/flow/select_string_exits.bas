@@ -49,6 +49,7 @@ Public Sub Main()
     Loop
     Debug.Print CStr(n) ' expect-console: 3
     Debug.Print CStr(Pick(2)); " "; CStr(Pick(5)); " "; CStr(Pick(3)) ' expect-console: 1 15 10
+    i29 = 1
     For i24 = 4 To 3 Step v23
         Do While ((i26 < 1) And g1)
             For i29 = 1 To i29 Step (-1)

@@ -17,6 +17,9 @@ Public Sub Main()
     Call GetQueue(iq, got, 4)
     Debug.Print Chr(got(1)); Chr(got(4)); " "; CStr(GetQueueCount(iq)); " "; CStr(GetQueueCount(oq)) ' expect-console: pg 0 0
     Call PutQueueStr(oq, "pong")
+    ' The simulator's wired-back port takes a byte up to a frame after it leaves, where a
+    ' chip's receiver has it half a bit before: the echo comes back before the port closes.
+    Call Delay(0.01)
     Call CloseCom(2, 0, 0)
     Debug.Print CStr(GetQueueCount(oq)); " "; GetQueueStr(iq) ' expect-console: 0 pong
 

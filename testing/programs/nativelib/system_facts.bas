@@ -25,7 +25,12 @@ Private Sub SetUp()
     dst = &HFFFFFFFF
     one = 1.5
     zero = 0.0
-    tiny = -2.0E-39
+    ' A denormal literal becomes 0.0: the value below a Single's smallest normal one is
+    ' computed.
+    tiny = -2.0E-38
+    For i = 1 To 4
+        tiny = tiny / 2.0
+    Next
     s = "abc"
     fx = "xyz"
 End Sub

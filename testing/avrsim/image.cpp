@@ -2,26 +2,22 @@
 
 #include <simavr/sim_interrupts.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 
+#include "common/util/numbers.h"
+
 namespace avrsim {
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 // The bytes of a record's line after its colon; false when a character is no hex digit.
 bool HexBytes(const std::string& text, std::vector<uint8_t>& bytes) {
     if (text.size() % 2) return false;
     for (size_t i = 0; i < text.size(); i += 2) {
-        const int high = HexDigit(text[i]), low = HexDigit(text[i + 1]);
-        if (high < 0 || low < 0) return false;
-        bytes.push_back(static_cast<uint8_t>(high << 4 | low));
+        const unsigned char high = text[i], low = text[i + 1];
+        if (!std::isxdigit(high) || !std::isxdigit(low)) return false;
+        bytes.push_back(static_cast<uint8_t>(HexDigitValue(high) << 4 | HexDigitValue(low)));
     }
     return true;
 }
